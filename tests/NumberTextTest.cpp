@@ -1,0 +1,153 @@
+// The integer text rule, the real text rule and the writing of reals with 6 decimals.
+#include "carter/NumberText.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <optional>
+
+namespace carter {
+namespace {
+
+TEST(IntegerText, AcceptsTheRule) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"42", 42},        {" 42", 42},        {"+7", 7},          {"-0012", -12},
+      {"$1F", 31},       {"$1f", 31},        {"-$10", -16},      {"32767", 32767},
+      {"-32768", -32768}, {"$7FFF", 32767},  {"   0", 0},        {"-0", 0},
+      {"000000000000000000012", 12},
+  };
+  for (const auto& c : cases) {
+    const auto value = ParseIntegerText(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+}
+
+TEST(IntegerText, RefusesTheRest) {
+  const char* cases[] = {
+      "",        // empty
+      "   ",     // spaces only
+      "-",       // a sign alone
+      "$",       // a dollar sign alone
+      "-$",      // sign and dollar sign, no digits
+      "42 ",     // a trailing space
+      "4 2",     // a space inside
+      "4.0",     // a point
+      "- 5",     // a space after the sign
+      "+-5",     // two signs
+      "40000",   // out of range
+      "32768",   // one past the top
+      "-32769",  // one past the bottom
+      "$8000",   // hex out of range
+      "\t5",     // a tab is not skipped
+      "12a",     // a letter after the digits
+      "$1G",     // not a hex digit
+      "99999999999999999999999",  // far out of range without overflow
+  };
+  for (const char* text : cases) EXPECT_FALSE(ParseIntegerText(text).has_value()) << text;
+}
+
+TEST(RealText, AcceptsTheRule) {
+  struct Case {
+    const char* text;
+    double value;
+  };
+  const Case cases[] = {
+      {"37.5", 37.5},   {"-85", -85.0},    {"+.5", 0.5},     {"5.", 5.0},
+      {"1.5E1", 15.0},  {" 2e-3", 0.002},  {".", 0.0},       {"0", 0.0},
+      {"1.7e38", 1.7e38}, {"-1.7E+38", -1.7e38}, {"1e-63", 1e-63},  {"007.25", 7.25},
+      {"0.000001e+43", 1e37},
+  };
+  for (const auto& c : cases) {
+    const auto value = ParseRealText(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(*value, c.value) << c.text;
+  }
+}
+
+TEST(RealText, RefusesTheRest) {
+  const char* cases[] = {
+      "",         // empty
+      "  ",       // spaces only
+      "+",        // a sign alone
+      "37.5 ",    // a trailing space
+      "37,5",     // a comma is no point
+      "1.5D1",    // D is no exponent
+      "1e",       // an exponent without digits
+      "1e+",      // an exponent sign without digits
+      "--5",      // two signs
+      "1.2.3",    // two points
+      "1e64",     // exponent above 63
+      "1e-64",    // exponent below -63
+      "2e38",     // magnitude above 1.7e38
+      "1E063",    // exponent within range, magnitude not
+      "\t1",      // a tab is not skipped
+      "e5",       // an exponent alone
+      "1 e5",     // a space before the exponent
+      "0x10",     // no hex reals
+      "inf",      // words are no numbers
+      "nan",      //
+  };
+  for (const char* text : cases) EXPECT_FALSE(ParseRealText(text).has_value()) << text;
+}
+
+TEST(RealText, IgnoresTheLocale) {
+  // A locale with a decimal comma must change nothing; the test only runs where one exists.
+  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+  const char* set = nullptr;
+  for (const char* name : names) {
+    if ((set = std::setlocale(LC_ALL, name)) != nullptr) break;
+  }
+  EXPECT_EQ(ParseRealText("37.5"), std::optional<double>(37.5));
+  EXPECT_FALSE(ParseRealText("37,5").has_value());
+  EXPECT_EQ(RealText(37.5), " 37.500000");
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {37.5, " 37.500000"},
+      {-85.25, "-85.250000"},
+      {-85.0000004, "-85.000000"},
+      {0.0, "  0.000000"},
+      {-0.0000001, " -0.000000"},  // negative and rounds to zero: keeps its sign
+      {0.0000004, "  0.000000"},
+      {0.0078125, "  0.007813"},  // exact tie (1/128): away from zero, where printf gives 0.007812
+      {-0.0078125, " -0.007813"},
+      {2.5e-6 + 0.0, "  0.000003"},  // 2.5e-6 is not exactly a tie: judged on its binary value
+      {1234567.0, "1234567.000000"},  // a longer text is written whole
+      {-88.709861, "-88.709861"},
+      {1e20, "100000000000000000000.000000"},
+      {4294967296.0078125, "4294967296.007813"},  // the large path rounds a tie away too
+      {999999.99999951, "1000000.000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
+}
+
+TEST(RealWriting, NearHalfOnBothSides) {
+  // The doubles just below and above an exact tie round down and up.
+  const double tie = 0.0078125;
+  EXPECT_EQ(RealText(std::nextafter(tie, 0.0)), "  0.007812");
+  EXPECT_EQ(RealText(std::nextafter(tie, 1.0)), "  0.007813");
+}
+
+TEST(Padding, RightAlignsAndNeverCuts) {
+  EXPECT_EQ(PadLeft("1", 5), "    1");
+  EXPECT_EQ(PadLeft("123456", 5), "123456");
+  EXPECT_EQ(PadLeft("7", 4, '0'), "0007");
+  EXPECT_EQ(PadLeft("", 2), "  ");
+  EXPECT_EQ(IntegerText(-12), "-12");
+  EXPECT_EQ(IntegerText(40000), "40000");
+}
+
+}  // namespace
+}  // namespace carter
