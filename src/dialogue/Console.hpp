@@ -1,0 +1,64 @@
+// The console operations the whole dialogue shares: writing, typed lines, yes/no questions,
+// the pause, the waiting-ESC test and the quit confirmation. Every way the run ends early is a
+// RunEnd, which only the entry catches and turns into the run's one exit path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "carter/MessageSink.hpp"
+#include "platform/Console.hpp"
+#include "platform/LineEditor.hpp"
+
+namespace carter::dialogue {
+
+// Why the run ends, carried from wherever it happens to the entry.
+struct RunEnd {
+  enum class Kind {
+    Regular,     // the main loop ended
+    Quit,        // a confirmed quit, or the keyboard input ended at a question
+    Terminated,  // the first Carter text's layout could not be told
+    Signal,      // SIGINT, SIGTERM or SIGHUP
+    IoError,     // a console or file operation failed
+  };
+  Kind kind = Kind::Regular;
+  int signal = 0;         // for Signal
+  int errorNumber = 0;    // for IoError: the runtime error's number and the exit code
+  std::string location;   // for IoError: what failed
+};
+
+class Console : public MessageSink {
+ public:
+  Console(platform::Keyboard& keyboard, platform::Screen& screen);
+
+  void Write(std::string_view text);
+  void WriteLine(std::string_view text = {});
+  void Bell() { Write("\a"); }
+  void ClearScreen();
+  // Engine messages: one line each. Never throws; a failed write is raised by CheckScreen.
+  void Line(std::string_view text) override;
+  // Raises a screen write that failed while the engine was writing.
+  void CheckScreen();
+
+  // One typed line, edited as it is typed.
+  std::string ReadLine();
+  // One key; the screen is flushed first. End of input ends the run as a confirmed quit.
+  platform::Key ReadKey();
+
+  bool AskYesNo(std::string_view question);
+  void Pause();
+  void CheckForEscape();
+  // Asks whether to quit; returns only when the answer is no.
+  void ConfirmQuit();
+
+  platform::Screen& screen() { return screen_; }
+
+ private:
+  [[noreturn]] void ScreenFailed();
+  platform::Keyboard& keyboard_;
+  platform::Screen& screen_;
+  platform::LineEditor editor_;
+  bool screenFailed_ = false;
+};
+
+}  // namespace carter::dialogue

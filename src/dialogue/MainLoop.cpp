@@ -1,0 +1,144 @@
+// The main loop and its two directions of conversion.
+#include "dialogue/MainLoop.hpp"
+
+#include "carter/CarterText.hpp"
+#include "carter/NumberText.hpp"
+#include "input/NumericInput.hpp"
+#include "input/RecordFile.hpp"
+
+namespace carter::dialogue {
+
+namespace {
+
+std::size_t Width(const RunOptions& options) {
+  return options.identifierLength > 0 ? static_cast<std::size_t>(options.identifierLength) : 0;
+}
+
+void NextKeyboardIdentifier(RunState& state) {
+  ++state.requestNumber;
+  state.identifier = IntegerText(state.requestNumber);
+}
+
+void WriteToOutputFile(Run& run, std::string_view line) {
+  if (!run.state.outputFile.WriteLine(line)) {
+    throw RunEnd{RunEnd::Kind::IoError, 0, 101, run.state.outputFileName};
+  }
+}
+
+// The full result line on the screen and, when saving, in the output file; then the pause that
+// file input shown on the screen only makes after each success.
+void WriteSuccess(Console& console, Run& run) {
+  auto& state = run.state;
+  BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
+                      state.longitude);
+  console.WriteLine(state.line);
+  if (run.options.saveToFile) WriteToOutputFile(run, state.line);
+  if (!run.options.saveToFile && !run.options.keyboardInput) console.Pause();
+}
+
+// The failure line on the screen, already built; the full line in the output file.
+void WriteFailure(Console& console, Run& run) {
+  auto& state = run.state;
+  console.WriteLine(state.line);
+  if (run.options.saveToFile) {
+    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText,
+                        state.latitude, state.longitude);
+    WriteToOutputFile(run, state.line);
+  }
+  if (run.options.pauseOnError) console.Pause();
+}
+
+}  // namespace
+
+void BuildFullResultLine(std::string& line, const RunOptions& options,
+                         std::string_view identifier, std::string_view carterText,
+                         double latitude, double longitude) {
+  line.clear();
+  AppendPadLeft(line, identifier, Width(options));
+  line += " \"";
+  line += carterText;
+  line += "\" ";
+  AppendRealText(line, latitude);
+  line += ' ';
+  AppendRealText(line, longitude);
+}
+
+bool NextCarterRequest(Console& console, Run& run) {
+  if (!run.options.keyboardInput) return input::NextCarterRequestFromFile(console, run);
+  auto& state = run.state;
+  NextKeyboardIdentifier(state);
+  console.WriteLine();
+  console.Write("Enter Carter coordinate or QUIT to quit: ");
+  state.carterText = console.ReadLine();
+  const bool quit = !state.carterText.empty() &&
+                    (state.carterText.front() == 'Q' || state.carterText.front() == 'q');
+  return !quit;
+}
+
+bool NextLatLongRequest(Console& console, Run& run) {
+  if (!run.options.keyboardInput) return input::NextLatLongRequestFromFile(console, run);
+  auto& state = run.state;
+  NextKeyboardIdentifier(state);
+  console.WriteLine();
+  state.latitude = input::ReadAngle(console, "Enter latitude (or 0.0 to quit):  ");
+  if (!(state.latitude > 0)) return false;
+  state.longitude = input::ReadAngle(console, "Enter longitude:                  ");
+  return true;
+}
+
+void ConvertCarterRequest(Console& console, Run& run) {
+  auto& state = run.state;
+  const bool converted = CarterToLatLong(state.carterLayout, console, state.identifier,
+                                         state.carterText, state.latitude, state.longitude);
+  console.CheckScreen();
+  if (state.carterLayout.programTerminated) throw RunEnd{RunEnd::Kind::Terminated, 0, 0, {}};
+  if (converted) {
+    WriteSuccess(console, run);
+    return;
+  }
+  state.line.clear();
+  AppendPadLeft(state.line, state.identifier, Width(run.options));
+  state.line += " \"";
+  state.line += state.carterText;
+  state.line += '"';
+  WriteFailure(console, run);
+}
+
+void ConvertLatLongRequest(Console& console, Run& run) {
+  auto& state = run.state;
+  const bool converted = LatLongToCarter(console, state.identifier, state.latitude,
+                                         state.longitude, run.options.expandedFormat,
+                                         state.carterText);
+  console.CheckScreen();
+  if (converted) {
+    WriteSuccess(console, run);
+    return;
+  }
+  state.line.clear();
+  AppendPadLeft(state.line, state.identifier, Width(run.options));
+  state.line += ' ';
+  AppendRealText(state.line, state.latitude);
+  state.line += ' ';
+  AppendRealText(state.line, state.longitude);
+  WriteFailure(console, run);
+}
+
+void RunMainLoop(Console& console, Run& run) {
+  bool moreRequests = true;
+  while (moreRequests) {
+    console.CheckForEscape();
+    moreRequests = run.options.carterToLatLong ? NextCarterRequest(console, run)
+                                               : NextLatLongRequest(console, run);
+    if (moreRequests) {
+      if (run.options.carterToLatLong) {
+        ConvertCarterRequest(console, run);
+      } else {
+        ConvertLatLongRequest(console, run);
+      }
+    } else if (run.options.keyboardInput) {
+      moreRequests = !console.AskYesNo("Do you really want to quit");
+    }
+  }
+}
+
+}  // namespace carter::dialogue

@@ -1,0 +1,61 @@
+// The run's options, the record layout of the input file and the run state: one instance of
+// each for the whole run, owned by the entry and passed down.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "carter/Parser.hpp"
+#include "platform/TextFile.hpp"
+
+namespace carter::dialogue {
+
+struct RunOptions {
+  bool carterToLatLong = true;  // direction: Carter text to latitude/longitude, or back
+  bool keyboardInput = true;    // requests typed, or read from the input file
+  bool saveToFile = false;      // result lines also go to the output file
+  bool expandedFormat = false;  // Carter results in the expanded text form
+  bool pauseOnError = false;    // pause after every failed conversion
+  std::int16_t identifierLength = 5;  // identifier width in result lines and field length in records
+};
+
+// Positions of the request fields in the input file's records; an offset counts the characters
+// in front of its field.
+struct RecordLayout {
+  std::int16_t recordLength = 0;
+  std::int16_t identifierOffset = 0;
+  std::int16_t carterLength = 0;
+  std::int16_t carterOffset = 0;
+  std::int16_t latitudeLength = 0;
+  std::int16_t latitudeOffset = 0;
+  std::int16_t longitudeLength = 0;
+  std::int16_t longitudeOffset = 0;
+};
+
+struct RunState {
+  // Keyboard requests begun so far; wide enough never to wrap in a run.
+  long long requestNumber = 0;
+  // The current request, reused from request to request.
+  std::string identifier;
+  std::string carterText;
+  double latitude = 0;
+  double longitude = 0;
+  // The record just read from the input file.
+  std::string record;
+  std::string inputFileName;
+  std::string outputFileName;
+  platform::InputTextFile inputFile;
+  platform::OutputTextFile outputFile;
+  // The Carter text layout, fixed by the run's first Carter text.
+  CarterTextLayout carterLayout;
+  // The result line being built.
+  std::string line;
+};
+
+struct Run {
+  RunOptions options;
+  RecordLayout layout;
+  RunState state;
+};
+
+}  // namespace carter::dialogue

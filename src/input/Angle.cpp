@@ -1,0 +1,74 @@
+// Degrees, minutes and seconds to decimal degrees.
+#include "input/Angle.hpp"
+
+#include "carter/NumberText.hpp"
+
+namespace carter::input {
+
+namespace {
+
+bool IsSeparator(char c) { return AngleSeparators.find(c) != std::string_view::npos; }
+
+// Whether nothing but separators is left.
+bool OnlySeparators(std::string_view text) {
+  for (const char c : text) {
+    if (!IsSeparator(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NextWordResult NextWord(std::string_view& text, std::string_view& word) {
+  word = {};
+  std::size_t at = 0;
+  while (at < text.size() && IsSeparator(text[at])) ++at;
+  text.remove_prefix(at);
+  if (text.empty()) return {};
+  std::size_t end = 0;
+  while (end < text.size() && !IsSeparator(text[end])) ++end;
+  word = text.substr(0, end);
+  text.remove_prefix(end);
+  return {true, IsRealText(word)};
+}
+
+bool ParseAngle(MessageSink& messages, std::string_view text, double& angle) {
+  angle = 0;
+  double degrees = 0;
+  double minutes = 0;
+  double seconds = 0;
+  double sign = 1;
+  std::string_view word;
+
+  const auto first = NextWord(text, word);
+  if (!first.found || !first.isNumber) return false;
+  degrees = *ParseRealText(word);
+  // A degrees value of zero is not below zero: "-0 30" is positive.
+  if (degrees < 0) {
+    sign = -1;
+    degrees = -degrees;
+  }
+  if (!text.empty() && !OnlySeparators(text)) {
+    const auto second = NextWord(text, word);
+    if (!second.isNumber) return false;
+    minutes = *ParseRealText(word);
+    if (!(minutes >= 0 && minutes < 60)) {
+      messages.Line("Bad number of minutes");
+      return false;
+    }
+    if (!text.empty() && !OnlySeparators(text)) {
+      const auto third = NextWord(text, word);
+      if (!third.isNumber) return false;
+      seconds = *ParseRealText(word);
+      if (!(seconds >= 0 && seconds < 60)) {
+        messages.Line("Bad number of seconds");
+        return false;
+      }
+    }
+  }
+  // Seconds to minutes, minutes to degrees, in this order.
+  angle = sign * (degrees + (minutes + seconds / 60) / 60);
+  return true;
+}
+
+}  // namespace carter::input

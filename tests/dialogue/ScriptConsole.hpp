@@ -1,0 +1,61 @@
+// A keyboard fed from a script of keystrokes and a screen that records what is written, for
+// driving the dialogue in-process. The keyboard behaves as a stream of keystrokes does: every
+// byte is a key, CR LF is one Enter, only a waiting ESC counts as a key waiting.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Console.hpp"
+
+namespace carter::testing {
+
+class ScriptKeyboard : public platform::Keyboard {
+ public:
+  explicit ScriptKeyboard(std::string keys) : keys_(std::move(keys)) {}
+
+  platform::Key ReadKey() override {
+    if (at_ >= keys_.size()) return {platform::KeyKind::EndOfInput, 0, 0};
+    const auto code = static_cast<unsigned char>(keys_[at_++]);
+    if (code == '\r' && at_ < keys_.size() && keys_[at_] == '\n') ++at_;
+    return {platform::KeyKind::Char, code, 0};
+  }
+
+  std::optional<platform::Key> TakeWaitingKey() override {
+    if (at_ < keys_.size() && keys_[at_] == '\x1b') {
+      ++at_;
+      return platform::Key{platform::KeyKind::Char, platform::EscCode, 0};
+    }
+    return std::nullopt;
+  }
+
+  // Keys not yet read.
+  std::string_view Rest() const { return std::string_view(keys_).substr(at_); }
+
+ private:
+  std::string keys_;
+  std::size_t at_ = 0;
+};
+
+class RecordingScreen : public platform::Screen {
+ public:
+  bool Write(std::string_view text) override {
+    text_ += text;
+    return true;
+  }
+  bool Flush() override { return true; }
+  bool ClearScreen() override {
+    ++clears_;
+    return true;
+  }
+  const std::string& Text() const { return text_; }
+  int Clears() const { return clears_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+  int clears_ = 0;
+};
+
+}  // namespace carter::testing
