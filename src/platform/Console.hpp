@@ -1,0 +1,51 @@
+// The keyboard and the screen as the dialogue sees them. The real program uses the terminal or
+// a stream of keystrokes (Terminal.hpp); tests drive the dialogue with scripted keys.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace carter::platform {
+
+enum class KeyKind {
+  Char,        // a key with a character code (code)
+  Special,     // a key without a character code: an arrow, a function key, Home, ...
+  EndOfInput,  // the keyboard stream has ended or the terminal hung up
+  Signal,      // the run was interrupted: SIGINT, SIGTERM or SIGHUP (signal)
+};
+
+struct Key {
+  KeyKind kind = KeyKind::Char;
+  unsigned char code = 0;  // the character code, for KeyKind::Char
+  int signal = 0;          // the signal number, for KeyKind::Signal
+};
+
+inline constexpr unsigned char EscCode = 27;
+
+inline bool IsEsc(const Key& key) {
+  return key.kind == KeyKind::Char && key.code == EscCode;
+}
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for the next key. After end of input, every call gives EndOfInput again.
+  virtual Key ReadKey() = 0;
+  // The key-waiting test; never waits. On a terminal any key pressed and not yet read is taken
+  // and returned; in a stream only a waiting ESC is taken, every other byte stays for the next
+  // read. A signal that has arrived is returned as a Signal key.
+  virtual std::optional<Key> TakeWaitingKey() = 0;
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Text at the cursor; "\n" ends a line. May be buffered until Flush.
+  virtual bool Write(std::string_view text) = 0;
+  // Everything written is on the screen; false when the screen cannot be written.
+  virtual bool Flush() = 0;
+  // Clears the screen where it can be cleared (a terminal), else writes nothing.
+  virtual bool ClearScreen() = 0;
+};
+
+}  // namespace carter::platform

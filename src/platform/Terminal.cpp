@@ -1,0 +1,402 @@
+// The real console on file descriptors 0 (keyboard) and 1 (screen): terminal settings saved and
+// given back in one place each, signals read through a signalfd, one key decoder.
+//
+// Escape sequences used:
+//   ESC [ H        cursor to the top left corner (clear screen, with the next one)
+//   ESC [ 2 J      erase the whole screen
+// Escape sequences read as one key without a character code:
+//   ESC [ params final   (CSI: arrows, Home, End, Insert, Delete, Page Up/Down, F5 and above)
+//   ESC O x              (SS3: arrows and Home/End in application mode, F1 to F4)
+#include "platform/Terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace carter::platform {
+
+namespace {
+
+constexpr int InputFd = 0;
+constexpr int OutputFd = 1;
+// How long the byte after an ESC may take to count as part of an escape sequence, in ms.
+constexpr int EscapeTimeoutMs = 30;
+// Least time between two looks at the keyboard and the signals by TakeWaitingKey.
+constexpr auto WaitingKeyInterval = std::chrono::milliseconds(2);
+// Screen bytes gathered before they are written out without a Flush.
+constexpr std::size_t ScreenBufferLimit = 64 * 1024;
+constexpr unsigned char CrCode = 13;
+constexpr unsigned char LfCode = 10;
+
+// The signals that the console reads as events instead of letting them act at once.
+constexpr std::array HandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+
+bool IsIgnored(int signo) {
+  struct sigaction action {};
+  return ::sigaction(signo, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+bool ClearScreenWanted() {
+  if (::isatty(OutputFd) != 1) return false;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+Key CharKey(unsigned char code) {
+  return Key{KeyKind::Char, code, 0};
+}
+
+// A closed fd 0 or 1 gets /dev/null, read-only: the keyboard then ends and the screen fails,
+// and a file opened later cannot take its number and be read as keys or written as the screen.
+void OccupyIfClosed(int fd) {
+  if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
+  const int opened = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (opened >= 0 && opened != fd) {
+    ::dup2(opened, fd);
+    ::close(opened);
+  } else if (opened == fd) {
+    ::fcntl(fd, F_SETFD, 0);  // a standard stream stays open across exec
+  }
+}
+
+// Moves a descriptor the console owns above the standard streams.
+int AboveStandardStreams(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
+}  // namespace
+
+struct RealConsole::Impl final : Keyboard, Screen {
+  Impl();
+  ~Impl() override;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  Key ReadKey() override;
+  std::optional<Key> TakeWaitingKey() override;
+  bool Write(std::string_view text) override;
+  bool Flush() override;
+  bool ClearScreen() override;
+
+ private:
+  // ---- terminal settings: saved once, given back in one place ----
+  void ApplyRunSettings();
+  void RestoreSettings();
+  // ---- signals ----
+  std::optional<Key> HandleSignals();
+  void Suspend();
+  // ---- keyboard bytes ----
+  bool Fill();
+  bool WaitForByte(int timeoutMs);
+  bool ByteNow();
+  unsigned char TakeByte() { return input_[inBegin_++]; }
+  void DropLfAfterCr();
+  Key DecodeKey();
+  Key DecodeEscape();
+
+  bool isTerminal_ = false;
+  bool settingsApplied_ = false;
+  termios savedSettings_{};
+  termios runSettings_{};
+
+  int signalFd_ = -1;
+  sigset_t handled_{};
+  sigset_t oldMask_{};
+  struct sigaction oldPipeAction_ {};
+
+  std::array<unsigned char, 4096> input_{};
+  std::size_t inBegin_ = 0;
+  std::size_t inEnd_ = 0;
+  bool inputEnded_ = false;
+  // In a stream a CR was the last byte read: an LF that comes next is the rest of its line end.
+  bool lfMayFollowCr_ = false;
+  std::chrono::steady_clock::time_point lastLook_{};
+
+  std::string output_;
+  bool outputFailed_ = false;
+  bool clearWanted_ = false;
+};
+
+RealConsole::Impl::Impl() {
+  OccupyIfClosed(InputFd);
+  OccupyIfClosed(OutputFd);
+  clearWanted_ = ClearScreenWanted();
+  // A broken screen pipe should give EPIPE on write, not end the process.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &oldPipeAction_);
+
+  // A signal ignored when the program started (nohup, a background job) stays ignored.
+  ::sigemptyset(&handled_);
+  for (const int signo : HandledSignals) {
+    if (signo == SIGCONT || !IsIgnored(signo)) ::sigaddset(&handled_, signo);
+  }
+  ::sigprocmask(SIG_BLOCK, &handled_, &oldMask_);
+  signalFd_ = AboveStandardStreams(::signalfd(-1, &handled_, SFD_NONBLOCK | SFD_CLOEXEC));
+  // Without a signalfd the signals keep their usual actions rather than being lost.
+  if (signalFd_ < 0) ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+
+  isTerminal_ = ::isatty(InputFd) == 1 && ::tcgetattr(InputFd, &savedSettings_) == 0;
+  if (isTerminal_) {
+    runSettings_ = savedSettings_;
+    // Keys come one at a time, not a line at a time after Enter: the line editor is ours.
+    runSettings_.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    // The program echoes what it accepts itself; a yes/no key is not echoed at all.
+    runSettings_.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    // ISIG stays on so that Ctrl-C, Ctrl-Z and Ctrl-\ still raise their signals; output
+    // processing (OPOST, ONLCR) stays on so that "\n" shows as CR LF.
+    // A read returns as soon as one byte is there; poll() does the waiting.
+    runSettings_.c_cc[VMIN] = 1;
+    runSettings_.c_cc[VTIME] = 0;
+    ApplyRunSettings();
+  }
+}
+
+RealConsole::Impl::~Impl() {
+  Flush();
+  RestoreSettings();
+  if (signalFd_ >= 0) {
+    ::close(signalFd_);
+    ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+  }
+  ::sigaction(SIGPIPE, &oldPipeAction_, nullptr);
+}
+
+void RealConsole::Impl::ApplyRunSettings() {
+  if (!isTerminal_) return;
+  // TCSADRAIN, not TCSAFLUSH: keys typed ahead are kept.
+  while (::tcsetattr(InputFd, TCSADRAIN, &runSettings_) != 0 && errno == EINTR) {
+  }
+  settingsApplied_ = true;
+}
+
+void RealConsole::Impl::RestoreSettings() {
+  if (!settingsApplied_) return;
+  while (::tcsetattr(InputFd, TCSADRAIN, &savedSettings_) != 0 && errno == EINTR) {
+  }
+  settingsApplied_ = false;
+}
+
+// Stops the process as Ctrl-Z would, with the terminal as it was found, until SIGCONT.
+void RealConsole::Impl::Suspend() {
+  Flush();
+  RestoreSettings();
+  sigset_t stop;
+  ::sigemptyset(&stop);
+  ::sigaddset(&stop, SIGTSTP);
+  // The default action of the pending SIGTSTP stops the process when it is unblocked; the
+  // kernel drops it in an orphaned process group, where nobody could continue the process.
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  ApplyRunSettings();
+}
+
+// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key.
+std::optional<Key> RealConsole::Impl::HandleSignals() {
+  if (signalFd_ < 0) return std::nullopt;
+  for (;;) {
+    signalfd_siginfo info{};
+    const ssize_t got = ::read(signalFd_, &info, sizeof info);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+    const int signo = static_cast<int>(info.ssi_signo);
+    if (signo == SIGTSTP) {
+      Suspend();
+    } else if (signo == SIGCONT) {
+      ApplyRunSettings();
+    } else {
+      return Key{KeyKind::Signal, 0, signo};
+    }
+  }
+}
+
+// Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.
+bool RealConsole::Impl::Fill() {
+  if (inputEnded_) return false;
+  if (inBegin_ == inEnd_) inBegin_ = inEnd_ = 0;
+  if (inEnd_ == input_.size()) {
+    std::memmove(input_.data(), input_.data() + inBegin_, inEnd_ - inBegin_);
+    inEnd_ -= inBegin_;
+    inBegin_ = 0;
+  }
+  for (;;) {
+    const ssize_t got = ::read(InputFd, input_.data() + inEnd_, input_.size() - inEnd_);
+    if (got > 0) {
+      inEnd_ += static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    // The end of the stream, a hang-up or a read error: no key will ever come again.
+    inputEnded_ = true;
+    return false;
+  }
+}
+
+// Whether a byte is buffered, or arrives on fd 0 within timeoutMs.
+bool RealConsole::Impl::WaitForByte(int timeoutMs) {
+  while (inBegin_ == inEnd_ && !inputEnded_) {
+    pollfd in{InputFd, POLLIN, 0};
+    const int ready = ::poll(&in, 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    if ((in.revents & POLLNVAL) != 0) {
+      inputEnded_ = true;
+      return false;
+    }
+    if (!Fill()) return inBegin_ < inEnd_;
+  }
+  return inBegin_ < inEnd_;
+}
+
+bool RealConsole::Impl::ByteNow() {
+  return WaitForByte(0);
+}
+
+void RealConsole::Impl::DropLfAfterCr() {
+  if (!lfMayFollowCr_ || inBegin_ == inEnd_) return;
+  lfMayFollowCr_ = false;
+  if (input_[inBegin_] == LfCode) ++inBegin_;
+}
+
+// One key from the buffered bytes. Precondition: a byte is buffered.
+Key RealConsole::Impl::DecodeKey() {
+  const unsigned char c = TakeByte();
+  if (c == EscCode && isTerminal_) return DecodeEscape();
+  if (c == CrCode) {
+    // CR LF is one Enter; the LF counts when it is there without waiting.
+    if (ByteNow() && input_[inBegin_] == LfCode) {
+      ++inBegin_;
+    } else if (!isTerminal_) {
+      lfMayFollowCr_ = true;
+    }
+  }
+  return CharKey(c);
+}
+
+// After an ESC on a terminal: an escape sequence is one Special key, a lone ESC is ESC.
+Key RealConsole::Impl::DecodeEscape() {
+  if (!WaitForByte(EscapeTimeoutMs)) return CharKey(EscCode);
+  const unsigned char introducer = input_[inBegin_];
+  if (introducer != '[' && introducer != 'O') return CharKey(EscCode);
+  ++inBegin_;
+  const Key special{KeyKind::Special, 0, 0};
+  if (introducer == 'O') {
+    if (WaitForByte(EscapeTimeoutMs)) ++inBegin_;
+    return special;
+  }
+  // CSI: parameter and intermediate bytes (0x20 to 0x3F), then a final byte (0x40 to 0x7E).
+  while (WaitForByte(EscapeTimeoutMs)) {
+    const unsigned char b = input_[inBegin_];
+    if (b < 0x20 || b > 0x7E) break;  // not part of a sequence: it stays a key of its own
+    ++inBegin_;
+    if (b >= 0x40) break;
+  }
+  return special;
+}
+
+Key RealConsole::Impl::ReadKey() {
+  for (;;) {
+    DropLfAfterCr();
+    if (inBegin_ < inEnd_) return DecodeKey();
+    if (inputEnded_) return Key{KeyKind::EndOfInput, 0, 0};
+    Flush();
+    std::array<pollfd, 2> fds{{{InputFd, POLLIN, 0}, {signalFd_, POLLIN, 0}}};
+    const nfds_t count = signalFd_ >= 0 ? 2 : 1;
+    const int ready = ::poll(fds.data(), count, -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      inputEnded_ = true;  // poll itself fails: waiting again would not help
+      continue;
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      if (auto signal = HandleSignals()) return *signal;
+    }
+    if ((fds[0].revents & POLLNVAL) != 0) {
+      inputEnded_ = true;
+    } else if (fds[0].revents != 0) {
+      Fill();
+    }
+  }
+}
+
+std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
+  DropLfAfterCr();
+  const bool buffered = inBegin_ < inEnd_;
+  if (buffered && isTerminal_) return DecodeKey();
+  if (buffered && input_[inBegin_] == EscCode) return CharKey(TakeByte());
+  // Looking at the kernel costs system calls: do it only every few milliseconds.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
+  lastLook_ = now;
+  if (auto signal = HandleSignals()) return signal;
+  // A stream's waiting byte that is not ESC stays the next key.
+  if (buffered || inputEnded_) return std::nullopt;
+  if (!ByteNow()) return std::nullopt;
+  DropLfAfterCr();
+  if (inBegin_ == inEnd_) return std::nullopt;
+  if (isTerminal_) return DecodeKey();
+  if (input_[inBegin_] == EscCode) return CharKey(TakeByte());
+  return std::nullopt;
+}
+
+bool RealConsole::Impl::Write(std::string_view text) {
+  if (outputFailed_) return false;
+  output_.append(text);
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::Flush() {
+  std::size_t done = 0;
+  while (!outputFailed_ && done < output_.size()) {
+    const ssize_t written = ::write(OutputFd, output_.data() + done, output_.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A non-blocking screen: wait until it takes more.
+      pollfd out{OutputFd, POLLOUT, 0};
+      if (::poll(&out, 1, -1) < 0 && errno != EINTR) outputFailed_ = true;
+    } else {
+      outputFailed_ = true;
+    }
+  }
+  output_.clear();
+  return !outputFailed_;
+}
+
+bool RealConsole::Impl::ClearScreen() {
+  if (!clearWanted_) return !outputFailed_;
+  return Write("\x1b[H\x1b[2J");
+}
+
+RealConsole::RealConsole() : impl_(std::make_unique<Impl>()) {}
+
+RealConsole::~RealConsole() = default;
+
+Keyboard& RealConsole::keyboard() {
+  return *impl_;
+}
+
+Screen& RealConsole::screen() {
+  return *impl_;
+}
+
+}  // namespace carter::platform
