@@ -1,0 +1,32 @@
+// Latitude and longitude to a Carter location and to Carter coordinate text, in the normal form
+// (20 characters, "2427FNL0967FWL22 M54") or the expanded form (28 characters,
+// "2427 FNL x 0967 FWL 22- M-54").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "carter/CarterLocation.hpp"
+#include "carter/MessageSink.hpp"
+
+namespace carter {
+
+// A value in degrees as whole minutes (truncated toward zero) and the fraction of a minute left.
+struct MinutesAndFraction {
+  int wholeMinutes = 0;
+  double fraction = 0.0;
+};
+
+MinutesAndFraction SplitMinutes(double degrees);
+
+// The Carter location holding the point; the longitude's sign is ignored. On failure writes one
+// line (longitude, latitude or not-in-state) and returns false. Latitudes south of row A
+// (36.48333333 up to 36.5) are refused with the latitude line, like those outside the bounds.
+bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
+                             double longitude, CarterLocation& location);
+
+// The Carter text of the point; carterText is emptied first and stays empty on failure.
+bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                     double longitude, bool expanded, std::string& carterText);
+
+}  // namespace carter

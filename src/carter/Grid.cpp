@@ -1,0 +1,81 @@
+// The in-state test of 5-minute sections and the conversion of a Carter location into latitude
+// and longitude on the constant grid of Grid.hpp.
+#include "carter/Grid.hpp"
+
+#include <string>
+
+#include "carter/NumberText.hpp"
+
+namespace carter {
+
+namespace {
+
+bool InRange(NumberRange range, int number) {
+  return range.first <= number && number <= range.last;
+}
+
+}  // namespace
+
+bool SectionInState(MessageSink& messages, std::string_view identifier, int letterIndex,
+                    int number) {
+  const bool isKnownRow = letterIndex >= 0 && letterIndex <= LastLetterIndex;
+  if (isKnownRow) {
+    for (const NumberRange range : NumbersInState[static_cast<std::size_t>(letterIndex)]) {
+      if (InRange(range, number)) return true;
+    }
+  }
+  // No row letter exists for an index outside the grid, so the message names it "?".
+  const std::string_view rowText =
+      isKnownRow ? SectionLetters[static_cast<std::size_t>(letterIndex)] : std::string_view("?");
+  std::string line = "5-minute section, \"";
+  line += rowText;
+  line += '-';
+  line += IntegerText(number);
+  line += "\", is not in Kentucky at id ";
+  line += identifier;
+  messages.Line(line);
+  return false;
+}
+
+bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
+                             const CarterLocation& location, double& latitude, double& longitude) {
+  latitude = 0.0;
+  longitude = 0.0;
+  if (!SectionInState(messages, identifier, location.letterIndex, location.number)) return false;
+  // The offset tables hold sections 1..25 only; anything else would read past them.
+  if (location.section < 1 || location.section > 25) {
+    messages.Line(std::string("Error: 1-minute section number out of range at id ") +
+                  std::string(identifier));
+    return false;
+  }
+  const auto section = static_cast<std::size_t>(location.section);
+
+  const int southLine = RowASouthLine + 5 * location.letterIndex + OneMinuteRowOffset[section];
+  const auto k = static_cast<std::size_t>(southLine - FeetTableBase);
+  const double feetNorthSouth = FeetPerMinuteOfLatitude[k];
+  if (static_cast<double>(location.nsFootage) > feetNorthSouth) {
+    messages.Line(std::string("Footage from north/south line is out of range at id ") +
+                  std::string(identifier));
+    return false;
+  }
+  const double northOfSouthLine = location.nsLine == 'N' ? feetNorthSouth - location.nsFootage
+                                                         : static_cast<double>(location.nsFootage);
+  // The fraction of the minute becomes seconds of arc, and the seconds become degrees.
+  latitude =
+      static_cast<double>(southLine) / 60.0 + ((northOfSouthLine / feetNorthSouth) * 60.0) / 3600.0;
+
+  const int eastLine = NumberZeroEastLine - 5 * location.number + OneMinuteColumnOffset[section];
+  const double feetEastWest = FeetPerMinuteOfLongitude[k];
+  if (static_cast<double>(location.ewFootage) > feetEastWest) {
+    messages.Line(std::string("Footage from east/west line is out of range at id ") +
+                  std::string(identifier));
+    return false;
+  }
+  const double westOfEastLine = location.ewLine == 'W' ? feetEastWest - location.ewFootage
+                                                       : static_cast<double>(location.ewFootage);
+  longitude =
+      -(static_cast<double>(eastLine) / 60.0 + ((westOfEastLine / feetEastWest) * 60.0) / 3600.0);
+  return true;
+}
+
+}  // namespace carter

@@ -1,0 +1,274 @@
+// The Carter text parser: a token scanner, the readers of the footage pairs and of the section
+// part, and the decision of the run's layout from its first text.
+#include "carter/Parser.hpp"
+
+#include <optional>
+
+#include "carter/Grid.hpp"
+#include "carter/NumberText.hpp"
+
+namespace carter {
+
+namespace detail {
+
+namespace {
+
+void Report(MessageSink& messages, std::string_view first, std::string_view identifier) {
+  std::string line(first);
+  line += identifier;
+  messages.Line(line);
+}
+
+// first + "\"" + quoted + "\"" + second + identifier, as one line.
+void ReportQuoted(MessageSink& messages, std::string_view first, std::string_view quoted,
+                  std::string_view second, std::string_view identifier) {
+  std::string line(first);
+  line += '"';
+  line += quoted;
+  line += '"';
+  line += second;
+  line += identifier;
+  messages.Line(line);
+}
+
+bool Contains(std::string_view text, char c) {
+  return text.find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+void Skip(std::string_view& text, const CharClass& charClass) {
+  while (!text.empty() && IsIn(charClass, text.front())) text.remove_prefix(1);
+}
+
+bool NextCarterToken(ParseState& state, const CharClass& allowed) {
+  state.token.clear();
+  Skip(state.remainingText, TokenSeparators);
+  if (state.remainingText.empty()) {
+    Report(state.messages, "Carter coordinate not complete at id ", state.identifier);
+    return false;
+  }
+  if (!IsIn(allowed, state.remainingText.front())) {
+    ReportQuoted(state.messages, "Bad or unexpected character in Carter coordinate, ",
+                 state.remainingText.substr(0, 1), " at id ", state.identifier);
+    return false;
+  }
+  while (!state.remainingText.empty() && IsIn(allowed, state.remainingText.front())) {
+    state.token += UpperCase(state.remainingText.front());
+    state.remainingText.remove_prefix(1);
+  }
+  return true;
+}
+
+bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line) {
+  if (!NextCarterToken(state, DigitChars)) return false;
+  const std::optional<std::int16_t> value = ParseIntegerText(state.token);
+  if (!value) {
+    ReportQuoted(state.messages, "Error in footage value ", state.token, " at id ",
+                 state.identifier);
+    return false;
+  }
+  if (!NextCarterToken(state, LetterChars)) return false;
+  // Each later letter overrides the earlier ones: W over E, E over S, S over N.
+  line = ' ';
+  for (const char letter : {'N', 'S', 'E', 'W'}) {
+    if (Contains(state.token, letter)) line = letter;
+  }
+  if (line == ' ') {
+    ReportQuoted(state.messages, "Error: can't find N, S, E, or W in ", state.token, " at id ",
+                 state.identifier);
+    return false;
+  }
+  footage = *value;
+  return true;
+}
+
+bool ReadFootages(ParseState& state) {
+  CarterLocation& location = state.location;
+  std::int16_t footage = 0;
+  char line = ' ';
+  if (!ReadFootagePair(state, footage, line)) return false;
+  if (line == 'N' || line == 'S') {
+    location.nsFootage = footage;
+    location.nsLine = line;
+  } else {
+    location.ewFootage = footage;
+    location.ewLine = line;
+  }
+  Skip(state.remainingText, PairSeparators);
+  if (!ReadFootagePair(state, footage, line)) return false;
+  if (line == 'E' || line == 'W') {
+    if (location.ewLine != ' ') {
+      Report(state.messages, "Error: north or south footages missing at id ", state.identifier);
+      return false;
+    }
+    location.ewFootage = footage;
+    location.ewLine = line;
+    return true;
+  }
+  if (location.nsLine != ' ') {
+    Report(state.messages, "Error: east or west footages missing at id ", state.identifier);
+    return false;
+  }
+  location.nsFootage = footage;
+  location.nsLine = line;
+  return true;
+}
+
+bool ReadSections(ParseState& state) {
+  if (!NextCarterToken(state, DigitChars)) {
+    Report(state.messages, "Error: Can't find 1-minute section number at id ", state.identifier);
+    return false;
+  }
+  const std::optional<std::int16_t> section = ParseIntegerText(state.token);
+  if (!section) {
+    ReportQuoted(state.messages, "Can't convert ", state.token,
+                 " to integer 1-minute section number at id ", state.identifier);
+    return false;
+  }
+  if (*section < 1 || *section > 25) {
+    Report(state.messages, "Error: 1-minute section number out of range at id ", state.identifier);
+    return false;
+  }
+  state.location.section = static_cast<std::int8_t>(*section);
+
+  Skip(state.remainingText, SectionSeparators);
+  if (!NextCarterToken(state, LetterChars)) {
+    Report(state.messages, "Can't find 5-minute section letter at id ", state.identifier);
+    return false;
+  }
+  int letterIndex = 0;
+  if (!FindSectionLetter(state.messages, state.identifier, state.token, letterIndex)) {
+    ReportQuoted(state.messages, "Can't convert ", state.token,
+                 " to 5-minute section letter at id ", state.identifier);
+    return false;
+  }
+  state.location.letterIndex = static_cast<std::int8_t>(letterIndex);
+
+  Skip(state.remainingText, SectionSeparators);
+  if (!NextCarterToken(state, DigitChars)) {
+    Report(state.messages, "Can't find 5-minute section number at id ", state.identifier);
+    return false;
+  }
+  const std::optional<std::int16_t> number = ParseIntegerText(state.token);
+  if (!number) {
+    ReportQuoted(state.messages, "Can't convert ", state.token,
+                 " to integer 5-minute section number at id ", state.identifier);
+    return false;
+  }
+  if (*number < 0 || *number > LastNumber) {
+    std::string line = "Error: 5-minute section number, ";
+    line += IntegerText(*number);
+    line += ", out of range at id ";
+    line += state.identifier;
+    state.messages.Line(line);
+    return false;
+  }
+  state.location.number = static_cast<std::int8_t>(*number);
+  return true;
+}
+
+bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
+                       int& letterIndex) {
+  for (std::size_t index = 0; index < SectionLetters.size(); ++index) {
+    if (SectionLetters[index] == letter) {
+      letterIndex = static_cast<int>(index);
+      return true;
+    }
+  }
+  letterIndex = 0;
+  ReportQuoted(messages, "Invalid Carter coordinate 5-minute letter ", letter, " at id ",
+               identifier);
+  return false;
+}
+
+namespace {
+
+// Reads the next digit token of the probe as an integer; no line of its own when it is too big.
+std::optional<std::int16_t> ProbeNumber(ParseState& probe) {
+  Skip(probe.remainingText, ProbeSeparators);
+  if (!NextCarterToken(probe, DigitChars)) return std::nullopt;
+  return ParseIntegerText(probe.token);
+}
+
+// The layout of the first text, or nothing when it cannot be told. Reads only as far as the
+// element that decides.
+std::optional<CarterFormat> ProbeFormat(ParseState& probe) {
+  const std::optional<std::int16_t> first = ProbeNumber(probe);
+  if (!first) return std::nullopt;
+  // No 1-minute section is 0 or above 25, so the text starts with a footage.
+  if (*first == 0 || *first > 25) return CarterFormat::FeetFirst;
+
+  const std::size_t afterSpaces = probe.remainingText.find_first_not_of(' ');
+  if (afterSpaces != std::string_view::npos && probe.remainingText[afterSpaces] == '-') {
+    return CarterFormat::SectionFirst;
+  }
+
+  Skip(probe.remainingText, ProbeSeparators);
+  if (!NextCarterToken(probe, LetterChars)) return std::nullopt;
+  // A token that cannot start a direction is a row letter.
+  if (!Contains(DirectionInitials, probe.token.front())) return CarterFormat::SectionFirst;
+
+  const std::optional<std::int16_t> second = ProbeNumber(probe);
+  if (!second) return std::nullopt;
+  // No 5-minute number is that large, so it is the second footage.
+  if (*second > LastNumber) return CarterFormat::FeetFirst;
+
+  Skip(probe.remainingText, ProbeSeparators);
+  // A letter here is the second direction token; anything else follows a 5-minute number.
+  const bool isLetterNext =
+      !probe.remainingText.empty() && IsIn(LetterChars, probe.remainingText.front());
+  return isLetterNext ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
+}
+
+}  // namespace
+
+bool DetectCarterFormat(CarterTextLayout& layout, MessageSink& messages,
+                        std::string_view identifier, std::string_view carterText) {
+  ParseState probe{messages, identifier, carterText, {}, {}};
+  const std::optional<CarterFormat> format = ProbeFormat(probe);
+  if (!format) return false;
+  layout.format = *format;
+  return true;
+}
+
+}  // namespace detail
+
+void ResetCarterFormat(CarterTextLayout& layout) {
+  layout = CarterTextLayout{};
+}
+
+bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, CarterLocation& location) {
+  location = CarterLocation{};
+  if (layout.format == CarterFormat::Undecided &&
+      !detail::DetectCarterFormat(layout, messages, identifier, carterText)) {
+    messages.Line("Error: can't tell format of Carter coordinates");
+    std::string line = "  Carter coordinate string \"";
+    line += carterText;
+    line += "\" invalid at id ";
+    line += identifier;
+    messages.Line(line);
+    messages.Line("  Program terminated.");
+    layout.programTerminated = true;
+    return false;
+  }
+  detail::ParseState state{messages, identifier, carterText, {}, {}};
+  const bool isRead = layout.format == CarterFormat::FeetFirst
+                          ? detail::ReadFootages(state) && detail::ReadSections(state)
+                          : detail::ReadSections(state) && detail::ReadFootages(state);
+  if (!isRead) return false;
+  location = state.location;
+  return true;
+}
+
+bool CarterToLatLong(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, double& latitude, double& longitude) {
+  latitude = 0.0;
+  longitude = 0.0;
+  CarterLocation location;
+  if (!ParseCarterText(layout, messages, identifier, carterText, location)) return false;
+  return CarterLocationToLatLong(messages, identifier, location, latitude, longitude);
+}
+
+}  // namespace carter

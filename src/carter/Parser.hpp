@@ -1,0 +1,105 @@
+// Reading Carter coordinate text, such as "1200FNL 300FEL 10-C-23" (feet first) or
+// "10-C-23 1200FNL 300FEL" (section first), and converting it to latitude and longitude.
+//
+// Grammar. A text holds two footage pairs (digits, then a direction token of letters holding N,
+// S, E or W; W wins over E, E over S, S over N, so "FNWL" is W) and a section part (1-minute
+// section 1..25, row letter "A".."GG", 5-minute number 0..91). Tabs, spaces and commas may stand
+// before every element; spaces and x between the two pairs; spaces and hyphens before the row
+// letter and the number. A digit run meeting a letter run needs no separator:
+// "1200fnl300FEL10c23" reads as 1200 FNL, 300 FEL, 10-C-23. Anything after the last element is
+// ignored. The first text of a run decides whether the run is feet first or section first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "carter/CarterLocation.hpp"
+#include "carter/MessageSink.hpp"
+
+namespace carter {
+
+enum class CarterFormat { Undecided, FeetFirst, SectionFirst };
+
+// The run-wide Carter text layout, owned by the caller for the whole run: decided by the first
+// Carter text of the run and kept from then on.
+struct CarterTextLayout {
+  CarterFormat format = CarterFormat::Undecided;
+  // Set when the layout of the run's first text could not be told: the three closing lines
+  // have been written and the caller must end the run (exit code 0).
+  bool programTerminated = false;
+};
+
+// Start of a run: the layout is not decided yet.
+void ResetCarterFormat(CarterTextLayout& layout);
+
+// Parses carterText and converts it. latitude and longitude are 0 unless the text was read, and
+// then hold what CarterLocationToLatLong left in them. On failure the messages are written and
+// false is returned; when layout.programTerminated is set afterwards the run must end.
+bool CarterToLatLong(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, double& latitude, double& longitude);
+
+// The reading part of CarterToLatLong: decides the layout on the run's first text, then fills
+// location from the text without converting it. Writes the same messages and returns false on
+// the same texts, apart from the grid's own tests, which this does not make.
+bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, CarterLocation& location);
+
+namespace detail {
+
+// A set of characters, tested on the character itself or after upper-casing a..z.
+struct CharClass {
+  std::string_view members;
+  bool isTestedUpperCase;
+};
+
+inline constexpr CharClass TokenSeparators = {"\t ,", false};
+inline constexpr CharClass DigitChars = {"0123456789", true};
+inline constexpr CharClass LetterChars = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true};
+inline constexpr CharClass PairSeparators = {" X", true};
+inline constexpr CharClass SectionSeparators = {" -", false};
+inline constexpr CharClass ProbeSeparators = {"\t -X", true};
+// First letters of a direction token ("FNL", "NORTH", "EAST", ...), tested on the token.
+inline constexpr std::string_view DirectionInitials = "EFNSW";
+
+// a..z to A..Z; every other character unchanged, whatever the locale.
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+constexpr bool IsIn(const CharClass& charClass, char c) {
+  return charClass.members.find(charClass.isTestedUpperCase ? UpperCase(c) : c) !=
+         std::string_view::npos;
+}
+
+// Removes characters of the class from the front of text.
+void Skip(std::string_view& text, const CharClass& charClass);
+
+// The state of one parse: what is left of the text, the last token read (upper case) and the
+// location being filled.
+struct ParseState {
+  MessageSink& messages;
+  std::string_view identifier;
+  std::string_view remainingText;
+  std::string token;
+  CarterLocation location;
+};
+
+// Skips TokenSeparators and cuts the longest run of allowed characters into state.token.
+bool NextCarterToken(ParseState& state, const CharClass& allowed);
+// One footage and the line letter ('N', 'S', 'E' or 'W') of its direction token.
+bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line);
+// Both footage pairs, in either order, into the location.
+bool ReadFootages(ParseState& state);
+// 1-minute section, row letter and 5-minute number into the location.
+bool ReadSections(ParseState& state);
+// Index 0..32 of letter in SectionLetters; writes its line when there is none.
+bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
+                       int& letterIndex);
+// Decides the layout from the first text of a run, reading a copy of it.
+bool DetectCarterFormat(CarterTextLayout& layout, MessageSink& messages,
+                        std::string_view identifier, std::string_view carterText);
+
+}  // namespace detail
+
+}  // namespace carter
