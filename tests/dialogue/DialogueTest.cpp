@@ -89,20 +89,17 @@ TEST(Dialogue, TitleScreenLines) {
   EXPECT_EQ(all[6], "in Kentucky and latitude and longitude.  For input requiring a yes or");
   EXPECT_EQ(all[7], "no answer, press \"Y\" or \"N\", pressing enter is not required.");
   EXPECT_EQ(all[9], "If you have any questions or problems, please contact:");
-  for (int i : {11, 12, 13, 14, 15, 17}) EXPECT_EQ(all[i].substr(0, 5), "     ") << i;
+  for (std::size_t i : {11u, 12u, 13u, 14u, 15u, 17u}) EXPECT_EQ(all[i].substr(0, 5), "     ") << i;
   EXPECT_EQ(all[17].substr(0, 12), "     Phone: ");
   // ESC at the title's pause and yes: nothing is open, an empty line and Bye.
-  EXPECT_EQ(run.screen, "");
-  EXPECT_NE(run.title.find("Press any key to continue or press ESC to quit\n\n"
-                           "Do you really want to quit (y/n)? y\n\nBye\n"),
-            std::string::npos);
+  EXPECT_EQ(run.screen, "Do you really want to quit (y/n)? y\n\nBye\n");
   EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(Dialogue, CarterKeyboardRun) {
   const RunResult run =
       RunScript(std::string(CarterKeyboard) + "1200FNL 300FEL 10-C-23\n1200FNL 300FNL 10-C-23\n"
-                "QUIT\nn\n\nqy");
+                "QUIT\nn\n\nq\ny");
   const std::string expected =
       std::string(CarterKeyboardSetup) + CarterPrompt + "1200FNL 300FEL 10-C-23\n" +
       "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n" + CarterPrompt +

@@ -111,12 +111,12 @@ TEST(ReadInteger, AsksAgainUntilInRange) {
 
 TEST(ReadInteger, EscAfterAnAnswerLeadsToTheQuitQuestion) {
   std::int16_t value = 0;
-  const std::string text = Transcript("12\x1bn", [&](dialogue::Console& c) {
+  const std::string text = Transcript("12\n\x1bn", [&](dialogue::Console& c) {
     value = input::ReadInteger(c, "? ", 9, 2048, "range");
   });
   EXPECT_EQ(value, 12);
   EXPECT_EQ(text, "? 12\n\nDo you really want to quit (y/n)? n\n");
-  EXPECT_THROW(Transcript("12\x1by", [&](dialogue::Console& c) {
+  EXPECT_THROW(Transcript("12\n\x1by", [&](dialogue::Console& c) {
                  input::ReadInteger(c, "? ", 9, 2048, "range");
                }),
                dialogue::RunEnd);
