@@ -2,8 +2,8 @@
 // longitude and back, the Carter text, and the number texts. Include this one header and link
 // carter::engine (CMake: find_package(carter), target_link_libraries(app carter::engine)).
 //
-// Pure computation: no console, no files, no global state, no exceptions. Two things the caller
-// owns and passes in:
+// Pure computation: no console, no files, no global state, no exceptions of its own. Two things
+// the caller owns and passes in:
 //
 // - carter::MessageSink& messages. Every operation that can fail writes its reasons to the sink,
 //   one whole line per MessageSink::Line call, without a line end, and returns false. Derive
