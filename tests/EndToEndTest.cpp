@@ -128,6 +128,119 @@ TEST(EndToEnd, ScreenThatCannotBeWritten) {
   EXPECT_NE(run.exitCode, 0);
 }
 
+// Record files converted by the built program, the dialogue answered from a piped file of keys.
+class RecordFileRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("carter-e2e-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  static void Write(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  fs::path folder_;
+};
+
+TEST_F(RecordFileRun, CarterRecordsToAnOutputFile) {
+  const std::string input = Path("wells.txt");
+  const std::string output = Path("wells.out");
+  Write(input,
+        "  W-1 1200FNL 300FEL 10-C-23 \r\n"
+        "  W-2 12\n"
+        "  W-3 0450FSL1200FWL05 C34   ");
+  const Outcome run = RunCarter(" nn" + input + "\nn30\n5\n0\n22\n6\ny" + output + "\n" + " ");
+  EXPECT_EQ(AfterTitle(run.screen),
+            "Do you want to convert latitude and longitude to Carters (y/n)? n\n"
+            "Do you want to enter input data from the keyboard (y/n)? n\n"
+            "Enter input data file specification: " +
+                input + "\n" +
+                "Do you want to pause whenever there is an error (y/n)? n\n"
+                "Enter record length:                  30\n"
+                "Enter length of record identifier:    5\n"
+                "Enter offset to start of identifier:  0\n"
+                "Enter length of Carter coordinate:    22\n"
+                "Enter offset to start of coordinates: 6\n"
+                "\n"
+                "Do you want to save data to a file (y/n)? y\n"
+                "Enter output data file specification: " +
+                output + "\n" +
+                "\n"
+                "  W-1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n"
+                "Attempt to read past end of string while reading Carter coordinate\n"
+                "Found \"12\" at id   W-2\n"
+                "\nPress any key to continue or press ESC to quit\n\n"
+                "  W-3 \"0450FSL1200FWL05 C34  \"  36.734569 -86.745906\n"
+                "Bye\n");
+  EXPECT_EQ(Read(output),
+            "  W-1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n"
+            "  W-3 \"0450FSL1200FWL05 C34  \"  36.734569 -86.745906\r\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.errors, "");
+}
+
+TEST_F(RecordFileRun, LatLongRecordsOnTheScreenPauseAfterEverySuccess) {
+  const std::string input = Path("points.txt");
+  Write(input,
+        "P1 37.123456 -85.654321\r"
+        "P2 37 30 60  -85\r"
+        "P3 39.2      -85       \r");
+  // Record length 30; identifier 2 at 0; latitude 10 at 3; longitude 10 at 13.
+  const Outcome run = RunCarter(" ynn" + input + "\nn30\n2\n0\n10\n3\n10\n13\nn" + "ab");
+  EXPECT_EQ(AfterTitle(run.screen),
+            "Do you want to convert latitude and longitude to Carters (y/n)? y\n"
+            "Do you want to enter input data from the keyboard (y/n)? n\n"
+            "Do you want the expanded format Carter coordinate (y/n)? n\n"
+            "Enter input data file specification: " +
+                input + "\n" +
+                "Do you want to pause whenever there is an error (y/n)? n\n"
+                "Enter record length:                  30\n"
+                "Enter length of record identifier:    2\n"
+                "Enter offset to start of identifier:  0\n"
+                "Enter length of latitude:             10\n"
+                "Enter offset to start of latitude:    3\n"
+                "Enter length of longitude:            10\n"
+                "Enter offset to start of longitude:   13\n"
+                "\n"
+                "Do you want to save data to a file (y/n)? n\n"
+                "\n"
+                "P1 \"2472FSL1260FEL15 H47\"  37.123456 -85.654321\n"
+                "\nPress any key to continue or press ESC to quit\n\n"
+                "Bad number of seconds\n"
+                "Bad input for latitude\n"
+                "Found \"37 30 60  \" at id P2\n"
+                "\nPress any key to continue or press ESC to quit\n\n"
+                "Latitude  39.200000 is outside of Kentucky for identifier = P3\n"
+                "P3  39.200000 -85.000000\n"
+                "Bye\n");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(RecordFileRun, OutputFileThroughALinkToTheInputFileIsRefused) {
+  const std::string input = Path("wells.txt");
+  const std::string link = Path("link.txt");
+  const std::string records = "  W-1 1200FNL 300FEL 10-C-23 \r\n";
+  Write(input, records);
+  fs::create_symlink(input, link);
+  const Outcome run = RunCarter(" nn" + input + "\nn30\n5\n0\n22\n6\ny" + link + "\n");
+  const std::string tail = "Enter output data file specification: " + link +
+                           "\n\aOutput file cannot be the input file\n"
+                           "Enter output data file specification: \nBye\n";
+  EXPECT_TRUE(run.screen.ends_with(tail)) << run.screen;
+  EXPECT_EQ(Read(input), records);
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -52,6 +52,8 @@ class Console : public MessageSink {
   void ConfirmQuit();
 
   platform::Screen& screen() { return screen_; }
+  // Whether a screen write has failed: the run's last words then go to standard error.
+  bool ScreenHasFailed() const { return screenFailed_; }
 
  private:
   [[noreturn]] void ScreenFailed();

@@ -82,7 +82,6 @@ int RunCarter(platform::Keyboard& keyboard, platform::Screen& screen, std::strin
   run.options.saveToFile = false;
   run.options.carterToLatLong = true;
   RunEnd end;
-  bool screenFailed = false;
   try {
     ShowTitleScreen(console);
     RunSetupDialogue(console, run);
@@ -90,9 +89,9 @@ int RunCarter(platform::Keyboard& keyboard, platform::Screen& screen, std::strin
     RunMainLoop(console, run);
   } catch (const RunEnd& thrown) {
     end = thrown;
-    screenFailed = thrown.kind == RunEnd::Kind::IoError && thrown.location == "standard output";
   }
-  return FinishRun(screen, run, end, screenFailed, errorText);
+  // Told by the console itself, not by the error's location: an output file may have any name.
+  return FinishRun(screen, run, end, console.ScreenHasFailed(), errorText);
 }
 
 }  // namespace carter::dialogue

@@ -11,9 +11,11 @@ namespace carter::dialogue {
 
 namespace {
 
-// The runtime error number of a file that could not be opened or created.
+// The runtime error number of a file that could not be opened or created. No error number at
+// all (an empty name is refused before the system is asked) counts as a file not found.
 int OpenErrorNumber(int error) {
   switch (error) {
+    case 0:
     case ENOENT: return 2;   // file not found
     case ENOTDIR: return 3;  // path not found
     case EMFILE:
@@ -91,6 +93,7 @@ void OpenInputFile(Console& console, Run& run) {
     console.Bell();
     console.WriteLine("Can't find file or bad file name");
   }
+  errno = 0;
   if (!state.inputFile.Open(state.inputFileName)) {
     throw RunEnd{RunEnd::Kind::IoError, 0, OpenErrorNumber(errno), state.inputFileName};
   }
@@ -110,6 +113,7 @@ void CreateOutputFile(Console& console, Run& run) {
     if (!platform::FileExists(state.outputFileName)) break;
     if (console.AskYesNo("\a" + state.outputFileName + " already exists, replace it")) break;
   }
+  errno = 0;
   if (!state.outputFile.Create(state.outputFileName)) {
     throw RunEnd{RunEnd::Kind::IoError, 0, OpenErrorNumber(errno), state.outputFileName};
   }

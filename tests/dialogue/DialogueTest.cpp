@@ -1,71 +1,20 @@
 // Whole runs of the dialogue in-process: scripted keys in, the transcript and the output file out.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "dialogue/Entry.hpp"
-#include "dialogue/ScriptConsole.hpp"
+#include "dialogue/WholeRun.hpp"
 
 namespace carter {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::string_view TitleEnd = "Press any key to continue or press ESC to quit\n\n";
-
-struct RunResult {
-  std::string title;   // up to and including the title screen's pause
-  std::string screen;  // everything after it
-  int exitCode = -1;
-  std::string errorText;
-};
-
-RunResult RunScript(const std::string& keys) {
-  testing::ScriptKeyboard keyboard(keys);
-  testing::RecordingScreen screen;
-  RunResult result;
-  result.exitCode = dialogue::RunCarter(keyboard, screen, result.errorText);
-  const std::string& text = screen.Text();
-  const std::size_t end = text.find(TitleEnd);
-  if (end == std::string::npos) {
-    result.screen = text;
-  } else {
-    result.title = text.substr(0, end + TitleEnd.size());
-    result.screen = text.substr(end + TitleEnd.size());
-  }
-  return result;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-// A fresh folder for one test's files.
-class DialogueFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("carter-dialogue-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  std::string Path(const char* name) const { return (folder_ / name).string(); }
-
-  fs::path folder_;
-};
+using testing::DialogueFiles;
+using testing::ReadFile;
+using testing::RunResult;
+using testing::RunScript;
+using testing::WriteFile;
 
 // The setup answers of a keyboard run in the Carter direction, screen only.
 constexpr const char* CarterKeyboard = " nyn";

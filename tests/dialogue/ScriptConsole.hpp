@@ -1,8 +1,10 @@
 // A keyboard fed from a script of keystrokes and a screen that records what is written, for
 // driving the dialogue in-process. The keyboard behaves as a stream of keystrokes does: every
-// byte is a key, CR LF is one Enter, only a waiting ESC counts as a key waiting.
+// byte is a key, CR LF is one Enter, only a waiting ESC counts as a key waiting. A signal can be
+// made to arrive once a given number of keys has been read.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,12 @@ namespace carter::testing {
 
 class ScriptKeyboard : public platform::Keyboard {
  public:
-  explicit ScriptKeyboard(std::string keys) : keys_(std::move(keys)) {}
+  explicit ScriptKeyboard(std::string keys, std::size_t signalAt = std::string::npos,
+                          int signal = 0)
+      : keys_(std::move(keys)), signalAt_(signalAt), signal_(signal) {}
 
   platform::Key ReadKey() override {
+    if (at_ >= signalAt_) return {platform::KeyKind::Signal, 0, signal_};
     if (at_ >= keys_.size()) return {platform::KeyKind::EndOfInput, 0, 0};
     const auto code = static_cast<unsigned char>(keys_[at_++]);
     if (code == '\r' && at_ < keys_.size() && keys_[at_] == '\n') ++at_;
@@ -23,6 +28,7 @@ class ScriptKeyboard : public platform::Keyboard {
   }
 
   std::optional<platform::Key> TakeWaitingKey() override {
+    if (at_ >= signalAt_) return platform::Key{platform::KeyKind::Signal, 0, signal_};
     if (at_ < keys_.size() && keys_[at_] == '\x1b') {
       ++at_;
       return platform::Key{platform::KeyKind::Char, platform::EscCode, 0};
@@ -36,6 +42,8 @@ class ScriptKeyboard : public platform::Keyboard {
  private:
   std::string keys_;
   std::size_t at_ = 0;
+  std::size_t signalAt_;
+  int signal_;
 };
 
 class RecordingScreen : public platform::Screen {
