@@ -110,7 +110,8 @@ void CreateOutputFile(Console& console, Run& run) {
       console.WriteLine("Output file cannot be the input file");
       continue;
     }
-    if (!platform::FileExists(state.outputFileName)) break;
+    // A file that exists but cannot be read is asked about too: replacing it loses it as well.
+    if (!platform::EntryExists(state.outputFileName)) break;
     if (console.AskYesNo("\a" + state.outputFileName + " already exists, replace it")) break;
   }
   errno = 0;

@@ -13,6 +13,10 @@ namespace carter::platform {
 // Whether a file of that name exists and can be opened for reading; a directory is no file.
 bool FileExists(const std::string& name);
 
+// Whether something that is not a directory stands at that name, readable or not: what
+// replacing it would destroy.
+bool EntryExists(const std::string& name);
+
 // Whether two names name the same existing file (also through another path or a link).
 bool SameFile(const std::string& first, const std::string& second);
 

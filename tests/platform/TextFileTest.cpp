@@ -242,6 +242,12 @@ TEST_F(TextFileTest, FileExists) {
     ::chmod(file.c_str(), 0);
     EXPECT_FALSE(FileExists(file));
   }
+  // What replacing would destroy exists whether or not it can be read.
+  EXPECT_TRUE(EntryExists(file));
+  EXPECT_TRUE(EntryExists(empty));
+  EXPECT_FALSE(EntryExists(dir_));
+  EXPECT_FALSE(EntryExists(Path("missing.txt")));
+  EXPECT_FALSE(EntryExists(""));
 }
 
 TEST_F(TextFileTest, SameFileThroughAnotherPathOrALink) {
