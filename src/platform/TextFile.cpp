@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace carter::platform {
@@ -37,8 +38,23 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Whether any of the 8 bytes of word is below 27, the codes of CR, LF and Ctrl-Z included
+// (the test for a byte below n of bit-twiddling lore, for n <= 128).
+constexpr bool HasByteBelow27(std::uint64_t word) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  return ((word - Ones * 27) & ~word & Highs) != 0;
+}
+
 // The first line end or Ctrl-Z in [first, last), or last.
 const char* FindLineStop(const char* first, const char* last) {
+  // Eight bytes at a time past the text, which holds no control codes at all.
+  while (last - first >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, first, sizeof word);
+    if (HasByteBelow27(word)) break;
+    first += 8;
+  }
   for (; first != last; ++first) {
     const auto c = static_cast<unsigned char>(*first);
     // Every stop character is a control code: one compare passes over almost every byte.
@@ -57,6 +73,11 @@ bool FileExists(const std::string& name) {
   const bool isFile = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
   ::close(fd);
   return isFile;
+}
+
+bool EntryExists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool SameFile(const std::string& first, const std::string& second) {
