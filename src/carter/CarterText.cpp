@@ -2,9 +2,9 @@
 // normal and expanded Carter texts of that location.
 #include "carter/CarterText.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
@@ -48,9 +48,44 @@ void NearerLine(double feet, double fraction, char firstLine, char secondLine,
   }
 }
 
-void AppendNumber(std::string& out, int value, std::size_t width) {
-  AppendPadLeft(out, IntegerText(value), width, '0');
-}
+// The Carter text is put together in a small buffer and handed over in one piece.
+class TextBuilder {
+ public:
+  void Add(std::string_view text) {
+    text.copy(buffer_ + length_, text.size());
+    length_ += text.size();
+  }
+  void Add(char c) { buffer_[length_++] = c; }
+  // Right-aligned in width with fill in front; a longer text is added whole.
+  void AddPadded(std::string_view text, std::size_t width, char fill) {
+    for (std::size_t i = text.size(); i < width; ++i) Add(fill);
+    Add(text);
+  }
+  // A number in decimal, zero-filled to width; a longer one is added whole.
+  void AddNumber(int value, std::size_t width) {
+    if (width == 2 && value >= 0 && value < 100) {
+      Add(static_cast<char>('0' + value / 10));
+      Add(static_cast<char>('0' + value % 10));
+      return;
+    }
+    if (width == 4 && value >= 0 && value < 10000) {
+      for (int divisor = 1000; divisor > 0; divisor /= 10) {
+        Add(static_cast<char>('0' + value / divisor % 10));
+      }
+      return;
+    }
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    AddPadded(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width, '0');
+  }
+  std::string_view Text() const { return {buffer_, length_}; }
+
+ private:
+  // The longest text: two footages and three section parts of at most 6 characters each (a
+  // 16-bit footage, an 8-bit number) and 14 characters of letters and separators.
+  char buffer_[64] = {};
+  std::size_t length_ = 0;
+};
 
 }  // namespace
 
@@ -112,21 +147,22 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   const std::string_view rowLetters =
       SectionLetters[static_cast<std::size_t>(location.letterIndex)];
 
-  std::string text;
-  AppendNumber(text, location.nsFootage, 4);
-  text += footSeparator;
-  text += location.nsLine;
-  text += pairSeparator;
-  AppendNumber(text, location.ewFootage, 4);
-  text += footSeparator;
-  text += location.ewLine;
-  text += sectionSeparator;
-  AppendNumber(text, location.section, 2);
-  text += rowSeparator;
-  AppendPadLeft(text, rowLetters, 2, ' ');
-  text += rowSeparator;
-  AppendNumber(text, location.number, 2);
-  carterText = std::move(text);
+  TextBuilder text;
+  text.AddNumber(location.nsFootage, 4);
+  text.Add(footSeparator);
+  text.Add(location.nsLine);
+  text.Add(pairSeparator);
+  text.AddNumber(location.ewFootage, 4);
+  text.Add(footSeparator);
+  text.Add(location.ewLine);
+  text.Add(sectionSeparator);
+  text.AddNumber(location.section, 2);
+  text.Add(rowSeparator);
+  text.AddPadded(rowLetters, 2, ' ');
+  text.Add(rowSeparator);
+  text.AddNumber(location.number, 2);
+  // carterText keeps its buffer from call to call.
+  carterText.assign(text.Text());
   return true;
 }
 

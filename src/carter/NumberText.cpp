@@ -3,6 +3,8 @@
 // point are always the ASCII ones.
 #include "carter/NumberText.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -11,27 +13,48 @@
 namespace carter {
 namespace {
 
+using detail::IsDigit;
+using detail::SkipSpaces;
+
 __extension__ typedef unsigned __int128 Uint128;
 
-constexpr std::int64_t IntegerLow = -32768;
-constexpr std::int64_t IntegerHigh = 32767;
 // Largest magnitude a real text may have.
 constexpr double RealLimit = 1.7e38;
 // Exponents of a real text lie within -RealExponentLimit..RealExponentLimit.
 constexpr int RealExponentLimit = 63;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-int HexValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// Digits as a whole number, gathered while a real text is read, as long as it stays exact.
+struct DecimalDigits {
+  static constexpr std::uint64_t ExactLimit = std::uint64_t{1} << 53;
+  std::uint64_t whole = 0;
+  long decimals = 0;  // digits after the point
+  bool isExact = true;
 
-std::size_t SkipSpaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at;
+  void Add(char digit, bool afterPoint) {
+    if (!isExact) return;
+    whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (whole > ExactLimit) isExact = false;
+    if (afterPoint) ++decimals;
+  }
+};
+
+// The value of the digits times 10^exponent, when it can be had exactly and quickly: a whole
+// number of at most 2^53 and a power of ten of at most 10^22 are both exact doubles, so one
+// multiplication or division rounds the value correctly, the same as from_chars. Nothing when
+// the text is beyond that.
+std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
+  if (!digits.isExact) return std::nullopt;
+  const long scale = exponent - digits.decimals;
+  const auto limit = static_cast<long>(ExactPowersOfTen.size()) - 1;
+  if (scale < -limit || scale > limit) return std::nullopt;
+  const double value = static_cast<double>(digits.whole);
+  if (scale < 0) return value / ExactPowersOfTen[static_cast<std::size_t>(-scale)];
+  return value * ExactPowersOfTen[static_cast<std::size_t>(scale)];
 }
 
 // The value of a magnitude below 2^32 in whole millionths, halves rounded up, computed exactly
@@ -39,10 +62,11 @@ std::size_t SkipSpaces(std::string_view text, std::size_t at) {
 std::uint64_t RoundToMillionths(double magnitude) {
   // Below 2^-30 the value is far below half a millionth.
   if (magnitude < 0x1p-30) return 0;
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;  // magnitude = mantissa / 2^shift, shift in 21..82
+  // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biasedExponent = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biasedExponent;  // shift in 21..82
   const Uint128 scaled = static_cast<Uint128>(mantissa) * 1000000u;
   const Uint128 whole = scaled >> shift;
   const Uint128 rest = scaled - (whole << shift);
@@ -81,30 +105,6 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
 
 }  // namespace
 
-std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
-  std::size_t at = SkipSpaces(text, 0);
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  const bool hex = at < text.size() && text[at] == '$';
-  if (hex) ++at;
-  const int base = hex ? 16 : 10;
-  const std::size_t firstDigit = at;
-  std::int64_t value = 0;
-  for (; at < text.size(); ++at) {
-    const int digit = hex ? HexValue(text[at]) : (IsDigit(text[at]) ? text[at] - '0' : -1);
-    if (digit < 0) return std::nullopt;  // nothing may follow the digits
-    // Past the range the value only has to stay out of it.
-    if (value <= IntegerHigh + 1) value = value * base + digit;
-  }
-  if (at == firstDigit) return std::nullopt;
-  if (negative) value = -value;
-  if (value < IntegerLow || value > IntegerHigh) return std::nullopt;
-  return static_cast<std::int16_t>(value);
-}
-
 std::optional<double> ParseRealText(std::string_view text) {
   std::size_t at = SkipSpaces(text, 0);
   bool negative = false;
@@ -117,10 +117,12 @@ std::optional<double> ParseRealText(std::string_view text) {
   bool point = false;
   bool significantSeen = false;  // a digit other than 0
   bool significantBeforePoint = false;
+  DecimalDigits decimalDigits;
   for (; at < text.size(); ++at) {
     const char c = text[at];
     if (IsDigit(c)) {
       ++digits;
+      decimalDigits.Add(c, point);
       if (c != '0') {
         significantSeen = true;
         if (!point) significantBeforePoint = true;
@@ -153,6 +155,10 @@ std::optional<double> ParseRealText(std::string_view text) {
   const double zero = negative ? -0.0 : 0.0;
   if (digits == 0 || !significantSeen) return zero;  // "." and all-zero texts read as zero
 
+  if (const auto quick = QuickDecimal(decimalDigits, exponent)) {
+    if (*quick > RealLimit) return std::nullopt;
+    return negative ? -*quick : *quick;
+  }
   // The digits and the exponent without the sign, in the form from_chars reads.
   std::string number(text.substr(mantissaStart, mantissaEnd - mantissaStart));
   if (number.back() == '.') number.pop_back();
@@ -179,27 +185,34 @@ std::string IntegerText(long long value) {
 
 void AppendRealText(std::string& out, double value) {
   constexpr std::size_t Width = 10;
-  char buffer[400];
+  // Room for the padding in front, so that the whole text goes out in one append.
+  char buffer[Width + 400];
+  char* const text = buffer + Width;
   std::size_t length = 0;
   // A negative value keeps its sign, also when it rounds to zero.
-  if (std::signbit(value)) buffer[length++] = '-';
+  if (std::signbit(value)) text[length++] = '-';
   const double magnitude = std::fabs(value);
   if (magnitude < 0x1p32) {
     const std::uint64_t millionths = RoundToMillionths(magnitude);
-    auto result = std::to_chars(buffer + length, buffer + sizeof buffer, millionths / 1000000u);
-    length = static_cast<std::size_t>(result.ptr - buffer);
-    buffer[length++] = '.';
-    std::uint64_t fraction = millionths % 1000000u;
-    for (std::size_t i = 6; i > 0; --i) {
-      buffer[length + i - 1] = static_cast<char>('0' + fraction % 10);
-      fraction /= 10;
+    auto result = std::to_chars(text + length, buffer + sizeof buffer, millionths / 1000000u);
+    length = static_cast<std::size_t>(result.ptr - text);
+    text[length++] = '.';
+    // The six decimals, two at a time.
+    auto fraction = static_cast<std::uint32_t>(millionths % 1000000u);
+    for (std::size_t i = 6; i > 0; i -= 2) {
+      const std::uint32_t pair = fraction % 100u;
+      fraction /= 100u;
+      text[length + i - 2] = static_cast<char>('0' + pair / 10u);
+      text[length + i - 1] = static_cast<char>('0' + pair % 10u);
     }
     length += 6;
   } else {
-    length += WriteLargeMagnitude(buffer + length, buffer + sizeof buffer, magnitude);
+    length += WriteLargeMagnitude(text + length, buffer + sizeof buffer, magnitude);
   }
-  if (length < Width) out.append(Width - length, ' ');
-  out.append(buffer, length);
+  const std::size_t padding = length < Width ? Width - length : 0;
+  char* const first = text - padding;
+  for (std::size_t i = 0; i < padding; ++i) first[i] = ' ';
+  out.append(first, length + padding);
 }
 
 std::string RealText(double value) {

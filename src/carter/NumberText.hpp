@@ -2,6 +2,7 @@
 // locale. Every integer and real the system reads or writes goes through these functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,10 +10,58 @@
 
 namespace carter {
 
+// Helpers of the inline integer text rule.
+namespace detail {
+
+inline constexpr std::int64_t IntegerLow = -32768;
+inline constexpr std::int64_t IntegerHigh = 32767;
+
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+constexpr int HexValue(char c) {
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+constexpr std::size_t SkipSpaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  return at;
+}
+
+}  // namespace detail
+
 // Integer text: leading spaces (code 32 only), one optional sign, then decimal digits or "$"
 // and hexadecimal digits, nothing after; the value must lie within -32768..32767.
 // Examples: " 42" -> 42, "-0012" -> -12, "$1F" -> 31; "42 ", "4.0", "- 5", "40000" -> nothing.
-std::optional<std::int16_t> ParseIntegerText(std::string_view text);
+// Inline, so that the parser's many short integer texts cost no call.
+inline std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
+  std::size_t at = detail::SkipSpaces(text, 0);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  const bool hex = at < text.size() && text[at] == '$';
+  if (hex) ++at;
+  const int base = hex ? 16 : 10;
+  const std::size_t firstDigit = at;
+  std::int64_t value = 0;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    const int digit = hex ? detail::HexValue(c) : (detail::IsDigit(c) ? c - '0' : -1);
+    if (digit < 0) return std::nullopt;  // nothing may follow the digits
+    // Past the range the value only has to stay out of it.
+    if (value <= detail::IntegerHigh + 1) value = value * base + digit;
+  }
+  if (at == firstDigit) return std::nullopt;
+  if (negative) value = -value;
+  if (value < detail::IntegerLow || value > detail::IntegerHigh) return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
 
 // Real text: leading spaces, one optional sign, digits with at most one point (a point alone
 // reads as zero), an optional exponent within -63..63, nothing after, magnitude <= 1.7e38.
@@ -20,7 +69,9 @@ std::optional<std::int16_t> ParseIntegerText(std::string_view text);
 std::optional<double> ParseRealText(std::string_view text);
 
 // Whether a text is a real text (the same rule as ParseRealText).
-inline bool IsRealText(std::string_view text) { return ParseRealText(text).has_value(); }
+inline bool IsRealText(std::string_view text) {
+  return ParseRealText(text).has_value();
+}
 
 // An integer in decimal: "-" when negative, no "+", no leading zeros, no padding.
 std::string IntegerText(long long value);

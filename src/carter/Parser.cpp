@@ -35,14 +35,57 @@ bool Contains(std::string_view text, char c) {
   return text.find(c) != std::string_view::npos;
 }
 
+// Rank of a direction letter in a direction token: N 1, S 2, E 3, W 4, any other 0.
+int DirectionRank(char c) {
+  switch (c) {
+    case 'N':
+      return 1;
+    case 'S':
+      return 2;
+    case 'E':
+      return 3;
+    case 'W':
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// The index of a row letter text, upper-cased, in SectionLetters: "A".."Z" are 0..25,
+// "AA".."GG" 26..32; -1 for every other text.
+constexpr int SectionLetterIndex(std::string_view letter) {
+  if (letter.empty() || letter.size() > 2) return -1;
+  const char first = UpperCase(letter[0]);
+  if (letter.size() == 1) return first >= 'A' && first <= 'Z' ? first - 'A' : -1;
+  if (UpperCase(letter[1]) != first || first < 'A' || first > 'G') return -1;
+  return 26 + (first - 'A');
+}
+
+constexpr bool SectionLetterIndexMatchesTable() {
+  for (std::size_t index = 0; index < SectionLetters.size(); ++index) {
+    if (SectionLetterIndex(SectionLetters[index]) != static_cast<int>(index)) return false;
+  }
+  return SectionLetterIndex("HH") < 0 && SectionLetterIndex("AB") < 0 &&
+         SectionLetterIndex("") < 0 && SectionLetterIndex("AAA") < 0 &&
+         SectionLetterIndex("m") == 12 && SectionLetterIndex("bB") == 27 &&
+         SectionLetterIndex("1") < 0 && SectionLetterIndex("[") < 0;
+}
+static_assert(SectionLetterIndexMatchesTable());
+
 }  // namespace
+
+std::string UpperCaseText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperCase(c);
+  return upper;
+}
 
 void Skip(std::string_view& text, const CharClass& charClass) {
   while (!text.empty() && IsIn(charClass, text.front())) text.remove_prefix(1);
 }
 
 bool NextCarterToken(ParseState& state, const CharClass& allowed) {
-  state.token.clear();
+  state.token = {};
   Skip(state.remainingText, TokenSeparators);
   if (state.remainingText.empty()) {
     Report(state.messages, "Carter coordinate not complete at id ", state.identifier);
@@ -53,10 +96,12 @@ bool NextCarterToken(ParseState& state, const CharClass& allowed) {
                  state.remainingText.substr(0, 1), " at id ", state.identifier);
     return false;
   }
-  while (!state.remainingText.empty() && IsIn(allowed, state.remainingText.front())) {
-    state.token += UpperCase(state.remainingText.front());
-    state.remainingText.remove_prefix(1);
+  std::size_t length = 1;
+  while (length < state.remainingText.size() && IsIn(allowed, state.remainingText[length])) {
+    ++length;
   }
+  state.token = state.remainingText.substr(0, length);
+  state.remainingText.remove_prefix(length);
   return true;
 }
 
@@ -71,12 +116,18 @@ bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line) {
   if (!NextCarterToken(state, LetterChars)) return false;
   // Each later letter overrides the earlier ones: W over E, E over S, S over N.
   line = ' ';
-  for (const char letter : {'N', 'S', 'E', 'W'}) {
-    if (Contains(state.token, letter)) line = letter;
+  int rank = 0;
+  for (const char c : state.token) {
+    const char upper = UpperCase(c);
+    const int letterRank = DirectionRank(upper);
+    if (letterRank > rank) {
+      rank = letterRank;
+      line = upper;
+    }
   }
   if (line == ' ') {
-    ReportQuoted(state.messages, "Error: can't find N, S, E, or W in ", state.token, " at id ",
-                 state.identifier);
+    ReportQuoted(state.messages, "Error: can't find N, S, E, or W in ", UpperCaseText(state.token),
+                 " at id ", state.identifier);
     return false;
   }
   footage = *value;
@@ -139,7 +190,7 @@ bool ReadSections(ParseState& state) {
   }
   int letterIndex = 0;
   if (!FindSectionLetter(state.messages, state.identifier, state.token, letterIndex)) {
-    ReportQuoted(state.messages, "Can't convert ", state.token,
+    ReportQuoted(state.messages, "Can't convert ", UpperCaseText(state.token),
                  " to 5-minute section letter at id ", state.identifier);
     return false;
   }
@@ -170,15 +221,14 @@ bool ReadSections(ParseState& state) {
 
 bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
                        int& letterIndex) {
-  for (std::size_t index = 0; index < SectionLetters.size(); ++index) {
-    if (SectionLetters[index] == letter) {
-      letterIndex = static_cast<int>(index);
-      return true;
-    }
+  const int index = SectionLetterIndex(letter);
+  if (index >= 0) {
+    letterIndex = index;
+    return true;
   }
   letterIndex = 0;
-  ReportQuoted(messages, "Invalid Carter coordinate 5-minute letter ", letter, " at id ",
-               identifier);
+  ReportQuoted(messages, "Invalid Carter coordinate 5-minute letter ", UpperCaseText(letter),
+               " at id ", identifier);
   return false;
 }
 
@@ -207,7 +257,9 @@ std::optional<CarterFormat> ProbeFormat(ParseState& probe) {
   Skip(probe.remainingText, ProbeSeparators);
   if (!NextCarterToken(probe, LetterChars)) return std::nullopt;
   // A token that cannot start a direction is a row letter.
-  if (!Contains(DirectionInitials, probe.token.front())) return CarterFormat::SectionFirst;
+  if (!Contains(DirectionInitials, UpperCase(probe.token.front()))) {
+    return CarterFormat::SectionFirst;
+  }
 
   const std::optional<std::int16_t> second = ProbeNumber(probe);
   if (!second) return std::nullopt;

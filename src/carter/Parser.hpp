@@ -10,6 +10,8 @@
 // ignored. The first text of a run decides whether the run is feet first or section first.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,10 +49,24 @@ bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::strin
 
 namespace detail {
 
-// A set of characters, tested on the character itself or after upper-casing a..z.
+// a..z to A..Z; every other character unchanged, whatever the locale.
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A set of characters, tested on the character itself or after upper-casing a..z. The answer
+// for every character code is worked out once, when the class is made.
 struct CharClass {
+  constexpr CharClass(std::string_view classMembers, bool testedUpperCase)
+      : members(classMembers), isTestedUpperCase(testedUpperCase) {
+    for (std::size_t code = 0; code < isMember.size(); ++code) {
+      const char c = static_cast<char>(static_cast<unsigned char>(code));
+      isMember[code] = members.find(isTestedUpperCase ? UpperCase(c) : c) != std::string_view::npos;
+    }
+  }
   std::string_view members;
   bool isTestedUpperCase;
+  std::array<bool, 256> isMember{};
 };
 
 inline constexpr CharClass TokenSeparators = {"\t ,", false};
@@ -62,28 +78,25 @@ inline constexpr CharClass ProbeSeparators = {"\t -X", true};
 // First letters of a direction token ("FNL", "NORTH", "EAST", ...), tested on the token.
 inline constexpr std::string_view DirectionInitials = "EFNSW";
 
-// a..z to A..Z; every other character unchanged, whatever the locale.
-constexpr char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 constexpr bool IsIn(const CharClass& charClass, char c) {
-  return charClass.members.find(charClass.isTestedUpperCase ? UpperCase(c) : c) !=
-         std::string_view::npos;
+  return charClass.isMember[static_cast<unsigned char>(c)];
 }
 
 // Removes characters of the class from the front of text.
 void Skip(std::string_view& text, const CharClass& charClass);
 
-// The state of one parse: what is left of the text, the last token read (upper case) and the
-// location being filled.
+// The state of one parse: what is left of the text, the last token read (a view of the text
+// as it stands, letters in either case) and the location being filled.
 struct ParseState {
   MessageSink& messages;
   std::string_view identifier;
   std::string_view remainingText;
-  std::string token;
+  std::string_view token;
   CarterLocation location;
 };
+
+// The text with a..z upper-cased, as the messages quote a token.
+std::string UpperCaseText(std::string_view text);
 
 // Skips TokenSeparators and cuts the longest run of allowed characters into state.token.
 bool NextCarterToken(ParseState& state, const CharClass& allowed);
@@ -93,7 +106,7 @@ bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line);
 bool ReadFootages(ParseState& state);
 // 1-minute section, row letter and 5-minute number into the location.
 bool ReadSections(ParseState& state);
-// Index 0..32 of letter in SectionLetters; writes its line when there is none.
+// Index 0..32 of letter (upper-cased) in SectionLetters; writes its line when there is none.
 bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
                        int& letterIndex);
 // Decides the layout from the first text of a run, reading a copy of it.

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace carter::platform {
@@ -50,6 +51,16 @@ bool ClearScreenWanted() {
   if (::isatty(OutputFd) != 1) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// The time for spacing the looks of TakeWaitingKey: the coarse monotonic clock, which costs a
+// fraction of the precise one and is fine enough for an interval of a few milliseconds.
+std::chrono::nanoseconds CoarseNow() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) {
+    return std::chrono::steady_clock::now().time_since_epoch();
+  }
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Key CharKey(unsigned char code) {
@@ -123,7 +134,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   bool inputEnded_ = false;
   // In a stream a CR was the last byte read: an LF that comes next is the rest of its line end.
   bool lfMayFollowCr_ = false;
-  std::chrono::steady_clock::time_point lastLook_{};
+  std::chrono::nanoseconds lastLook_{};
 
   std::string output_;
   bool outputFailed_ = false;
@@ -341,7 +352,7 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
   if (buffered && isTerminal_) return DecodeKey();
   if (buffered && input_[inBegin_] == EscCode) return CharKey(TakeByte());
   // Looking at the kernel costs system calls: do it only every few milliseconds.
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = CoarseNow();
   if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
   lastLook_ = now;
   if (auto signal = HandleSignals()) return signal;

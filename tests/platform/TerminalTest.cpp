@@ -143,6 +143,8 @@ class Child {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
+        // A child that ended before the first drain has left all of its output unread.
+        if (fd_ >= 0) WaitFor("\x01never");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (fd_ >= 0) WaitFor("\x01never");  // drains the output while waiting (bounded by EIO)
