@@ -33,8 +33,7 @@ void Console::Write(std::string_view text) {
 }
 
 void Console::WriteLine(std::string_view text) {
-  Write(text);
-  Write("\n");
+  if (!screen_.Write(text) || !screen_.Write("\n")) ScreenFailed();
 }
 
 void Console::ClearScreen() {

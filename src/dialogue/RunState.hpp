@@ -40,8 +40,9 @@ struct RunState {
   std::string carterText;
   double latitude = 0;
   double longitude = 0;
-  // The record just read from the input file.
+  // The record just read from the input file, and a field cut from it.
   std::string record;
+  std::string field;
   std::string inputFileName;
   std::string outputFileName;
   platform::InputTextFile inputFile;

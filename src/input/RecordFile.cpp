@@ -1,6 +1,9 @@
 // Reading records from the input file and cutting their fields.
 #include "input/RecordFile.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
@@ -26,12 +29,13 @@ bool ExtractField(MessageSink& messages, std::string_view idText, std::string_vi
   const std::size_t first = offset > 0 ? static_cast<std::size_t>(offset) : 0;
   const std::size_t wanted = static_cast<std::size_t>(length);
   // The field ends at the record's end or at a NUL, whichever comes first.
-  std::size_t available = first < record.size() ? record.size() - first : 0;
-  if (available > wanted) available = wanted;
-  const std::size_t nul = record.substr(first < record.size() ? first : record.size(), available)
-                              .find('\0');
-  if (nul != std::string_view::npos) available = nul;
-  if (first < record.size()) fieldText.assign(record.substr(first, available));
+  std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
+  if (available > 0) {
+    const void* nul = std::memchr(record.data() + first, '\0', available);
+    if (nul != nullptr)
+      available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
+    fieldText.assign(record.data() + first, available);
+  }
   if (available == wanted) return true;
 
   std::string line = "Attempt to read past end of string while reading ";
@@ -90,7 +94,7 @@ bool NextLatLongRequestFromFile(dialogue::Console& console, dialogue::Run& run) 
   state.identifier.clear();
   state.latitude = 0;
   state.longitude = 0;
-  std::string field;
+  std::string& field = state.field;
   while (ReadRecord(state.inputFile, state.inputFileName, state.record)) {
     const bool taken =
         ExtractField(console, "", "identifier", layout.identifierOffset,
