@@ -1,0 +1,711 @@
+// The built program under faults: a full disk, a screen that goes away, keys that end at every
+// kind of question, signals in the middle of a file run, every way out of a run on a real
+// terminal, and input files that are no text. Timeouts only guard against hangs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::literals;
+
+// Longest wait for output or for the end of the program before a test gives up.
+constexpr auto Patience = std::chrono::seconds(120);
+
+// A private working directory for one test, removed at its end.
+class WorkDirectory {
+ public:
+  WorkDirectory() {
+    std::string name = (fs::temp_directory_path() / "carter-fault-XXXXXX").string();
+    if (::mkdtemp(name.data()) != nullptr) path_ = name;
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  WorkDirectory(const WorkDirectory&) = delete;
+  WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+  fs::path operator/(std::string_view name) const { return path_ / name; }
+  const fs::path& Path() const { return path_; }
+
+  void Write(std::string_view name, std::string_view bytes) const {
+    std::ofstream(path_ / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string Read(std::string_view name) const {
+    std::ifstream file(path_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  fs::path path_;
+};
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The lines of an output file without their CR LF; false when the file ends in a half line or
+// holds a lone CR or LF.
+bool SplitOutputLines(std::string_view text, std::vector<std::string>& lines) {
+  lines.clear();
+  while (!text.empty()) {
+    const std::size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return false;
+    const std::string_view line = text.substr(0, end);
+    if (line.find_first_of("\r\n") != std::string_view::npos) return false;
+    lines.emplace_back(line);
+    text.remove_prefix(end + 2);
+  }
+  return true;
+}
+
+// The result lines of a screen transcript: lines that start with a right-aligned identifier
+// followed by a quoted Carter text.
+std::vector<std::string> ScreenResultLines(std::string_view screen) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < screen.size()) {
+    std::size_t end = screen.find('\n', at);
+    if (end == std::string_view::npos) break;
+    const std::string_view line = screen.substr(at, end - at);
+    const std::size_t quote = line.find(" \"");
+    if (quote != std::string_view::npos && quote > 0 &&
+        line.find_first_not_of(" 0123456789") == quote + 1 && line.back() != '"') {
+      lines.emplace_back(line);
+    }
+    at = end + 1;
+  }
+  return lines;
+}
+
+// ---- the program on pipes ----
+
+// carter started in a directory with its keyboard, screen and standard error on pipes.
+class Carter {
+ public:
+  explicit Carter(const fs::path& directory) {
+    int in[2];
+    int out[2];
+    int err[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      ::dup2(err[1], 2);
+      for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+      if (::chdir(directory.c_str()) != 0) ::_exit(127);
+      ::execl(CARTER_BINARY, CARTER_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    keys_ = in[1];
+    screenFd_ = out[0];
+    errorFd_ = err[0];
+  }
+  ~Carter() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (const int fd : {keys_, screenFd_, errorFd_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  Carter(const Carter&) = delete;
+  Carter& operator=(const Carter&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  void Type(std::string_view keys) const { WriteAll(keys_, keys); }
+  void EndKeys() {
+    ::close(keys_);
+    keys_ = -1;
+  }
+  // Closes the reading end of the screen: the program's next write finds a broken pipe.
+  void CloseScreen() {
+    ::close(screenFd_);
+    screenFd_ = -1;
+  }
+
+  // Reads the screen until it holds marker (count times); false when that never came.
+  bool WaitFor(std::string_view marker, std::size_t count = 1) {
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (Count(marker) < count) {
+      if (std::chrono::steady_clock::now() > deadline || !ReadSome(deadline)) {
+        return Count(marker) >= count;
+      }
+    }
+    return true;
+  }
+
+  // Reads the screen and standard error to their end and gives the exit code: 1000 + the
+  // signal for a program killed by a signal, -1 when it did not end in time.
+  int Wait() {
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (ReadSome(deadline)) {
+    }
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      }
+      ::usleep(2000);
+    }
+    return -1;
+  }
+
+  const std::string& Screen() const { return screen_; }
+  const std::string& Errors() const { return errors_; }
+
+ private:
+  std::size_t Count(std::string_view marker) const {
+    std::size_t count = 0;
+    for (std::size_t at = screen_.find(marker); at != std::string::npos;
+         at = screen_.find(marker, at + marker.size())) {
+      ++count;
+    }
+    return count;
+  }
+
+  // One read from whichever of the screen and standard error has data; false when both ended.
+  bool ReadSome(std::chrono::steady_clock::time_point deadline) {
+    pollfd fds[2] = {{screenFd_, POLLIN, 0}, {errorFd_, POLLIN, 0}};
+    if (screenFd_ < 0 && errorFd_ < 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (::poll(fds, 2, static_cast<int>(left.count())) <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (got <= 0) {
+        ::close(fds[i].fd);
+        (i == 0 ? screenFd_ : errorFd_) = -1;
+        continue;
+      }
+      (i == 0 ? screen_ : errors_).append(buffer, static_cast<std::size_t>(got));
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int keys_ = -1;
+  int screenFd_ = -1;
+  int errorFd_ = -1;
+  std::string screen_;
+  std::string errors_;
+};
+
+// ---- record files and the keys that set up a file run ----
+
+// A record of the latitude/longitude layout below: identifier in 5, latitude at offset 6 in 10,
+// longitude at offset 17 in 11.
+std::string LatLongRecord(int identifier, double latitude, double longitude) {
+  char record[64];
+  std::snprintf(record, sizeof record, "%5d %10.6f %11.6f\r\n", identifier, latitude, longitude);
+  return record;
+}
+
+// count records spread over the state, a few of them outside it.
+std::string LatLongRecords(int count) {
+  std::string records;
+  for (int i = 1; i <= count; ++i) {
+    records += LatLongRecord(i, 36.6 + 2.4 * (i % 997) / 997.0, -89.4 + 7.3 * (i % 991) / 991.0);
+  }
+  return records;
+}
+
+// Setup keys of a latitude/longitude file run from in.txt; with an output file when named.
+std::string LatLongFileRun(std::string_view outputFile, bool pauseOnError = false) {
+  std::string keys = " ynnin.txt\n";
+  keys += pauseOnError ? "y" : "n";
+  keys += "40\n5\n0\n10\n6\n11\n17\n";
+  keys += outputFile.empty() ? "n" : "y" + std::string(outputFile) + "\n";
+  return keys;
+}
+
+// Setup keys of a Carter file run from in.txt: identifier in 5 at 0, Carter text in 22 at 5.
+std::string CarterFileRun(std::string_view outputFile, bool pauseOnError = false) {
+  std::string keys = " nnin.txt\n";
+  keys += pauseOnError ? "y" : "n";
+  keys += "40\n5\n0\n22\n5\n";
+  keys += outputFile.empty() ? "n" : "y" + std::string(outputFile) + "\n";
+  return keys;
+}
+
+// ---- full disk and a screen that goes away ----
+
+TEST(FaultOutput, AFullDiskStopsAFileRunAtTheWriteItRefuses) {
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(20000));
+  Carter carter(directory.Path());
+  // /dev/full exists, so the program asks whether to replace it.
+  carter.Type(LatLongFileRun("/dev/full") + "y");
+  carter.EndKeys();
+  EXPECT_EQ(carter.Wait(), 101);
+  EXPECT_TRUE(EndsWith(carter.Screen(), "\nRuntime error 101 at /dev/full.\n"))
+      << carter.Screen().substr(carter.Screen().size() -
+                                std::min<std::size_t>(300, carter.Screen().size()));
+  // The run stopped at the refused write: the last records never got their lines.
+  const std::vector<std::string> lines = ScreenResultLines(carter.Screen());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_LT(lines.size(), 20000u);
+}
+
+TEST(FaultOutput, AScreenThatIsClosedEarlyEndsTheRunWithAnError) {
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(100000));
+  Carter carter(directory.Path());
+  carter.Type(LatLongFileRun("out.txt"));
+  carter.EndKeys();
+  ASSERT_TRUE(carter.WaitFor(" -8", 50)) << carter.Screen();
+  carter.CloseScreen();
+  const int exitCode = carter.Wait();
+  EXPECT_EQ(exitCode, 101);
+  EXPECT_EQ(carter.Errors(), "Runtime error 101 at standard output.\n");
+  // What reached the output file is whole lines.
+  std::vector<std::string> lines;
+  EXPECT_TRUE(SplitOutputLines(directory.Read("out.txt"), lines));
+  EXPECT_FALSE(lines.empty());
+}
+
+// ---- the end of the keys at every kind of question ----
+
+struct EndOfKeysCase {
+  std::string_view question;  // the kind of question the keys end at
+  std::string keys;
+  std::string_view screenEnd;  // the end of the screen before the closing "\nBye\n"
+  std::string expectedOutput;  // the output file's whole text; "-" when no file may exist
+};
+
+TEST(FaultEndOfKeys, EveryKindOfQuestionEndsTheRunAsAConfirmedQuit) {
+  const std::string carterLine = "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n";
+  const std::string latLongLine =
+      "    1 \"2427 FNL x 0967 FWL 22- M-54\"  37.510000 -85.030000\r\n";
+  const std::string carterRecords =
+      "    11200FNL 300FEL 10-C-23      \r\n    2ABC                         \r\n"
+      "    31200FNL 300FEL 10-C-23      \r\n";
+  const std::string fileLine1 = "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n";
+  const std::string fileLine2 = "    2 \"ABC                   \"   0.000000   0.000000\r\n";
+  const std::string_view quit = "Do you really want to quit (y/n)? ";
+  const EndOfKeysCase cases[] = {
+      {"the title's pause", "", "Press any key to continue or press ESC to quit\n", "-"},
+      {"a yes/no question", " ny", "Do you want to save data to a file (y/n)? ", "-"},
+      {"the quit question", " nyyout.txt\n1200FNL 300FEL 10-C-23\nQUIT\n", quit, carterLine},
+      {"the replace question", " nyyold.txt\n", "old.txt already exists, replace it (y/n)? ", "-"},
+      {"a typed line, half typed", " nyyout.txt\n1200FNL 300FEL 10-C-23\n10-C",
+       "Enter Carter coordinate or QUIT to quit: 10-C", carterLine},
+      {"an input file name", " nnin", "Enter input data file specification: in", "-"},
+      {"an integer question", " nnin.txt\nn40\n5\n", "Enter offset to start of identifier:  ", "-"},
+      {"an integer, half typed", " nnin.txt\nn4", "Enter record length:                  4", "-"},
+      {"an output file name", " nyyou", "Enter output data file specification: ou", "-"},
+      {"the latitude", " yyyyout.txt\n37.51\n-85.03\n",
+       "Enter latitude (or 0.0 to quit):  ", latLongLine},
+      {"the longitude", " yyyyout.txt\n37.51\n-85.03\n37.5\n",
+       "Enter longitude:                  ", latLongLine},
+      {"a pause after a bad record", CarterFileRun("out.txt", true),
+       "Press any key to continue or press ESC to quit\n", fileLine1 + fileLine2},
+      {"a pause after a success", CarterFileRun(""),
+       "Press any key to continue or press ESC to quit\n", "-"},
+  };
+  for (const EndOfKeysCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    WorkDirectory directory;
+    directory.Write("in.txt", carterRecords);
+    directory.Write("old.txt", "kept\r\n");
+    Carter carter(directory.Path());
+    carter.Type(c.keys);
+    carter.EndKeys();
+    EXPECT_EQ(carter.Wait(), 0);
+    EXPECT_TRUE(EndsWith(carter.Screen(), std::string(c.screenEnd) + "\nBye\n"))
+        << carter.Screen().substr(carter.Screen().size() -
+                                  std::min<std::size_t>(300, carter.Screen().size()));
+    EXPECT_EQ(carter.Errors(), "");
+    if (c.expectedOutput == "-") {
+      EXPECT_FALSE(fs::exists(directory / "out.txt"));
+    } else {
+      EXPECT_EQ(directory.Read("out.txt"), c.expectedOutput);
+    }
+    // An existing file is replaced only after yes.
+    EXPECT_EQ(directory.Read("old.txt"), "kept\r\n");
+  }
+}
+
+// ---- signals in the middle of a file run ----
+
+struct SignalCase {
+  int signo;
+  int exitCode;
+};
+
+TEST(FaultSignals, ASignalInAFileRunKeepsEveryLineWrittenWhole) {
+  constexpr int Records = 60000;
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(Records));
+  // The whole run without a signal gives the lines the file must begin with.
+  std::vector<std::string> allLines;
+  {
+    Carter carter(directory.Path());
+    carter.Type(LatLongFileRun("all.txt"));
+    carter.EndKeys();
+    ASSERT_EQ(carter.Wait(), 0);
+    ASSERT_TRUE(SplitOutputLines(directory.Read("all.txt"), allLines));
+    ASSERT_EQ(allLines.size(), static_cast<std::size_t>(Records));
+  }
+  const SignalCase cases[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const SignalCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "signal " << c.signo);
+    fs::remove(directory / "out.txt");
+    Carter carter(directory.Path());
+    // The keyboard stays open: the run ends by the signal, not by the end of its keys.
+    carter.Type(LatLongFileRun("out.txt"));
+    ASSERT_TRUE(carter.WaitFor(" -8", 200)) << carter.Screen().substr(0, 2000);
+    // The screen is not read now: the program soon waits on its full screen pipe, in the
+    // middle of the run, and finds the signal when it goes on.
+    ::kill(carter.Pid(), c.signo);
+    EXPECT_EQ(carter.Wait(), c.exitCode);
+    if (c.signo == SIGINT) {
+      EXPECT_TRUE(EndsWith(carter.Screen(), "^C\n"));
+    }
+    EXPECT_EQ(carter.Screen().find("Bye"), std::string::npos);
+
+    std::vector<std::string> lines;
+    const std::string text = directory.Read("out.txt");
+    ASSERT_TRUE(SplitOutputLines(text, lines)) << "a half line at the end of the output file";
+    ASSERT_LT(lines.size(), allLines.size()) << "the run ended before the signal";
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), allLines.begin()));
+    // Every result line that reached the screen is in the file, in its order (the screen
+    // shows failed requests in a shorter line of their own).
+    const std::vector<std::string> shown = ScreenResultLines(carter.Screen());
+    ASSERT_FALSE(shown.empty());
+    auto next = lines.begin();
+    for (const std::string& line : shown) {
+      next = std::find(next, lines.end(), line);
+      ASSERT_NE(next, lines.end()) << "shown but not in the file: " << line;
+    }
+  }
+}
+
+// ---- a real terminal ----
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string SettingsWord(const termios& before) {
+  termios now{};
+  ::tcgetattr(0, &now);
+  return SameSettings(before, now) ? "SAME" : "CHANGED";
+}
+
+// The terminal's session leader, as a shell would be: runs carter as a foreground job in the
+// directory, reports its pid, every stop (with the terminal's settings then; it resumes the
+// job at once) and its exit code with the settings after it.
+int RunCarterAsAJob(const fs::path& directory) {
+  ::setenv("TERM", "xterm", 1);
+  if (::chdir(directory.c_str()) != 0) return 2;
+  termios before{};
+  ::tcgetattr(0, &before);
+  int go[2];
+  if (::pipe(go) != 0) return 2;
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    char byte = 0;
+    if (::read(go[0], &byte, 1) != 1) ::_exit(2);  // until the job has the terminal
+    ::execl(CARTER_BINARY, CARTER_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::signal(SIGTTOU, SIG_IGN);  // the leader works the terminal from the background
+  ::setpgid(job, job);
+  ::tcsetpgrp(0, job);
+  WriteAll(1, "[PID " + std::to_string(job) + "]\n");
+  if (::write(go[1], "g", 1) != 1) return 2;
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) != job) return 2;
+    if (WIFSTOPPED(status)) {
+      WriteAll(1, "[STOPPED " + SettingsWord(before) + "]\n");
+      ::kill(job, SIGCONT);
+      continue;
+    }
+    const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    WriteAll(1, "[EXIT " + std::to_string(exitCode) + " " + SettingsWord(before) + "]\n");
+    return 0;
+  }
+}
+
+// One step of a terminal session: wait for a text, then type keys or send a signal.
+struct Step {
+  std::string_view waitFor;
+  std::string_view keys;
+  int signo = 0;
+};
+
+struct WayOut {
+  std::string_view name;
+  std::vector<Step> steps;
+  int exitCode;
+};
+
+// Keys of a Carter file run from in.txt with an output file, one step per question: on a
+// terminal a key typed ahead of an integer answer is taken by the waiting-key test.
+std::vector<Step> CarterFileRunSteps(std::string_view title) {
+  return {{title, " "},
+          {"Carters (y/n)? ", "n"},
+          {"keyboard (y/n)? ", "n"},
+          {"input data file specification: ", "in.txt\r"},
+          {"error (y/n)? ", "n"},
+          {"Enter record length:", "40\r"},
+          {"Enter length of record identifier:", "5\r"},
+          {"Enter offset to start of identifier:", "0\r"},
+          {"Enter length of Carter coordinate:", "22\r"},
+          {"Enter offset to start of coordinates:", "5\r"},
+          {"save data to a file (y/n)? ", "y"},
+          {"output data file specification: ", "out.txt\r"}};
+}
+
+TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
+  constexpr std::string_view Title = "Press any key to continue or press ESC to quit";
+  constexpr std::string_view Prompt = "Enter Carter coordinate or QUIT to quit: ";
+  constexpr std::string_view Quit = "Do you really want to quit (y/n)? ";
+  const std::vector<Step> keyboardRun = {
+      {Title, " "}, {"Carters (y/n)? ", "n"}, {"keyboard (y/n)? ", "y"}, {"file (y/n)? ", "n"}};
+  const auto then = [](std::vector<Step> steps, std::initializer_list<Step> more) {
+    steps.insert(steps.end(), more);
+    return steps;
+  };
+  const WayOut ways[] = {
+      {"the end of the input file", CarterFileRunSteps(Title), 0},
+      {"a quit confirmed at ESC", {{Title, "\x1b"}, {Quit, "y"}}, 0},
+      {"QUIT confirmed", then(keyboardRun, {{Prompt, "QUIT\r"}, {Quit, "y"}}), 0},
+      {"the program terminated", then(keyboardRun, {{Prompt, "ABC\r"}}), 0},
+      {"a runtime error",
+       {{Title, " "},
+        {"Carters (y/n)? ", "n"},
+        {"keyboard (y/n)? ", "y"},
+        {"file (y/n)? ", "y"},
+        {"output data file specification: ", "/dev/full\r"},
+        {"replace it (y/n)? ", "y"},
+        {Prompt, "1200FNL 300FEL 10-C-23\r"},
+        {Prompt, "QUIT\r"},
+        {Quit, "y"}},
+       101},
+      {"Ctrl-C", then(keyboardRun, {{Prompt, "\x03"}}), 255},
+      {"SIGTERM", then(keyboardRun, {{Prompt, "", SIGTERM}}), 143},
+      {"SIGHUP", then(keyboardRun, {{Prompt, "", SIGHUP}}), 129},
+      {"Ctrl-Z and resume",
+       then(keyboardRun, {{Prompt, "\x1a"}, {"[STOPPED SAME]", "QUIT\r"}, {Quit, "y"}}), 0},
+  };
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.name);
+    WorkDirectory directory;
+    directory.Write("in.txt", "    11200FNL 300FEL 10-C-23      \r\n");
+    int master = -1;
+    const pid_t leader = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (leader == 0) ::_exit(RunCarterAsAJob(directory.Path()));
+    ASSERT_GT(leader, 0);
+    std::string output;
+    std::size_t from = 0;
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    // Reads the terminal until marker appears after the last marker found.
+    const auto waitFor = [&](std::string_view marker) {
+      for (;;) {
+        const std::size_t at = output.find(marker, from);
+        if (at != std::string::npos) {
+          from = at + marker.size();
+          return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{master, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) return false;  // EIO: the terminal's last user has gone
+        output.append(buffer, static_cast<std::size_t>(got));
+      }
+    };
+    // Whether the program has the terminal in its own mode: no canonical lines, no echo.
+    const auto waitForOwnMode = [&] {
+      termios settings{};
+      do {
+        ::tcgetattr(master, &settings);
+        if ((settings.c_lflag & (ICANON | ECHO)) == 0) return true;
+        ::usleep(1000);
+      } while (std::chrono::steady_clock::now() < deadline);
+      return false;
+    };
+    ASSERT_TRUE(waitFor("[PID ")) << output;
+    const pid_t job = std::stoi(output.substr(from));
+    for (const Step& step : way.steps) {
+      ASSERT_TRUE(waitFor(step.waitFor)) << step.waitFor << "\n" << output;
+      ASSERT_TRUE(waitForOwnMode()) << output;
+      if (step.signo != 0) ::kill(job, step.signo);
+      WriteAll(master, step.keys);
+    }
+    ASSERT_TRUE(waitFor("[EXIT ")) << output;
+    ASSERT_TRUE(waitFor("]")) << output;
+    EXPECT_NE(output.find("[EXIT " + std::to_string(way.exitCode) + " SAME]"), std::string::npos)
+        << output;
+    ::close(master);
+    int status = 0;
+    ::waitpid(leader, &status, 0);
+  }
+}
+
+// ---- input files that are no text ----
+
+std::string RandomBytes(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+struct InputFileCase {
+  std::string_view name;
+  std::string fileBytes;
+  std::string keys;
+  std::vector<std::string> screenHas;  // texts the screen must show, in this order
+  std::string outputEnd;               // the output file's end; empty: whole lines are enough
+};
+
+TEST(FaultInputFiles, FilesThatAreNoTextGiveTheirReportsAndTheRunGoesOn) {
+  const std::string good = LatLongRecord(2, 37.51, -85.03);
+  const std::string goodLine = "    2 \"2427FNL0967FWL22 M54\"  37.510000 -85.030000\r\n";
+  const InputFileCase cases[] = {
+      {"random bytes, latitude/longitude",
+       RandomBytes(1 << 20, 7),
+       LatLongFileRun("out.txt"),
+       {"Bye\n"},
+       ""},
+      // A first record that decides the layout, then random bytes.
+      {"random bytes, Carter",
+       "    11200FNL 300FEL 10-C-23\r\n" + RandomBytes(1 << 20, 11),
+       CarterFileRun("out.txt"),
+       {"    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n", "Bye\n"},
+       ""},
+      {"a line of ten million characters",
+       "    1 " + std::string(10'000'000, 'x') + "\r\n" + good,
+       LatLongFileRun("out.txt"),
+       {"Bad input for latitude\nFound \"xxxxxxxxxx\" at id     1\n", "Bye\n"},
+       goodLine},
+      {"NUL bytes in a record",
+       "    1 37.5" + std::string(6, '\0') + "  -85.25\r\n" + good,
+       LatLongFileRun("out.txt"),
+       {"Attempt to read past end of string while reading latitude\n"
+        "Found \"37.5\" at id     1\n",
+        "Bye\n"},
+       goodLine},
+      {"NUL bytes only",
+       std::string(5000, '\0') + "\n" + good,
+       LatLongFileRun("out.txt"),
+       {"Attempt to read past end of string while reading identifier\nFound \"\"\n", "Bye\n"},
+       goodLine},
+      {"a directory named first",
+       good,
+       " ynnsub\nin.txt\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n",
+       {"Enter input data file specification: sub\n\aCan't find file or bad file name\n"
+        "Enter input data file specification: in.txt\n",
+        "Bye\n"},
+       goodLine},
+      {"a file gone before it is named",
+       good,
+       " ynngone.txt\nin.txt\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n",
+       {"gone.txt\n\aCan't find file or bad file name\n", "Bye\n"},
+       goodLine},
+  };
+  for (const InputFileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkDirectory directory;
+    directory.Write("in.txt", c.fileBytes);
+    fs::create_directory(directory / "sub");
+    directory.Write("gone.txt", good);
+    fs::remove(directory / "gone.txt");
+    Carter carter(directory.Path());
+    carter.Type(c.keys);
+    // Every pause the reports make is answered.
+    carter.Type(std::string(20000, ' '));
+    carter.EndKeys();
+    EXPECT_EQ(carter.Wait(), 0);
+    std::size_t at = 0;
+    for (const std::string& text : c.screenHas) {
+      const std::size_t found = carter.Screen().find(text, at);
+      EXPECT_NE(found, std::string::npos) << text;
+      if (found != std::string::npos) at = found + text.size();
+    }
+    std::vector<std::string> lines;
+    const std::string output = directory.Read("out.txt");
+    EXPECT_TRUE(SplitOutputLines(output, lines));
+    EXPECT_TRUE(EndsWith(output, c.outputEnd)) << output.substr(0, 500);
+  }
+}
+
+TEST(FaultInputFiles, AnInputFileRemovedDuringTheRunIsReadToItsEnd) {
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(3));
+  Carter carter(directory.Path());
+  // No output file: the run pauses after each result, and the file goes away at the first.
+  carter.Type(LatLongFileRun(""));
+  ASSERT_TRUE(carter.WaitFor("Press any key to continue or press ESC to quit", 2))
+      << carter.Screen();
+  fs::remove(directory / "in.txt");
+  carter.Type("   ");
+  carter.EndKeys();
+  EXPECT_EQ(carter.Wait(), 0);
+  EXPECT_EQ(ScreenResultLines(carter.Screen()).size(), 3u) << carter.Screen();
+  EXPECT_TRUE(EndsWith(carter.Screen(), "\nBye\n"));
+}
+
+TEST(FaultInputFiles, AnUnreadableFileIsNotFound) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "permissions do not bind root; the directory case covers it";
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecord(1, 37.51, -85.03));
+  directory.Write("locked.txt", LatLongRecord(1, 37.51, -85.03));
+  fs::permissions(directory / "locked.txt", fs::perms::none);
+  Carter carter(directory.Path());
+  carter.Type(" ynnlocked.txt\nin.txt\nn40\n5\n0\n10\n6\n11\n17\nn ");
+  carter.EndKeys();
+  EXPECT_EQ(carter.Wait(), 0);
+  EXPECT_NE(carter.Screen().find("locked.txt\n\aCan't find file or bad file name\n"),
+            std::string::npos);
+}
+
+}  // namespace
