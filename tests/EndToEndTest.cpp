@@ -1,10 +1,9 @@
 // The built program run as a user runs it, with piped keystrokes: the whole transcript, the
 // output file and the exit code.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
@@ -35,11 +34,16 @@ std::string Drain(int fd) {
   return text;
 }
 
-// Runs carter with the keys on standard input. stdoutPath, when given, replaces the screen.
-Outcome RunCarter(const std::string& keys, const char* stdoutPath = nullptr,
-                  bool closeStdout = false) {
-  const fs::path keyFile = fs::temp_directory_path() / ("carter-keys-" + std::to_string(::getpid()));
+// Runs carter with the arguments and the keys on standard input. stdoutPath, when given,
+// replaces the screen; closeStdout starts it without one.
+Outcome Spawn(const std::vector<std::string>& arguments, const std::string& keys,
+              const char* stdoutPath = nullptr, bool closeStdout = false) {
+  const fs::path keyFile =
+      fs::temp_directory_path() / ("carter-keys-" + std::to_string(::getpid()));
   std::ofstream(keyFile, std::ios::binary) << keys;
+  std::vector<char*> argv{const_cast<char*>(CARTER_BINARY)};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int out[2];
   int err[2];
   EXPECT_EQ(::pipe(out), 0);
@@ -58,7 +62,7 @@ Outcome RunCarter(const std::string& keys, const char* stdoutPath = nullptr,
     ::dup2(err[1], 2);
     ::close(out[0]);
     ::close(err[0]);
-    ::execl(CARTER_BINARY, CARTER_BINARY, static_cast<char*>(nullptr));
+    ::execv(CARTER_BINARY, argv.data());
     ::_exit(127);
   }
   ::close(out[1]);
@@ -73,6 +77,11 @@ Outcome RunCarter(const std::string& keys, const char* stdoutPath = nullptr,
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   fs::remove(keyFile);
   return outcome;
+}
+
+Outcome RunCarter(const std::string& keys, const char* stdoutPath = nullptr,
+                  bool closeStdout = false) {
+  return Spawn({}, keys, stdoutPath, closeStdout);
 }
 
 std::string AfterTitle(const std::string& screen) {
@@ -245,34 +254,8 @@ TEST_F(RecordFileRun, OutputFileThroughALinkToTheInputFileIsRefused) {
 
 namespace {
 
-Outcome RunWithArguments(std::initializer_list<const char*> arguments) {
-  int out[2];
-  int err[2];
-  EXPECT_EQ(::pipe(out), 0);
-  EXPECT_EQ(::pipe(err), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>(CARTER_BINARY)};
-    for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
-    argv.push_back(nullptr);
-    ::dup2(out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    ::execv(CARTER_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Outcome outcome;
-  outcome.screen = Drain(out[0]);
-  outcome.errors = Drain(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return outcome;
+Outcome RunWithArguments(const std::vector<std::string>& arguments) {
+  return Spawn(arguments, "");
 }
 
 TEST(EndToEnd, Arguments) {
