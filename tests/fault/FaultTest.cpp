@@ -526,6 +526,18 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
         {Prompt, "QUIT\r"},
         {Quit, "y"}},
        101},
+      // An arrow is one key without a code: at a pause a key, at a question a wrong key, in a
+      // typed line nothing; ESC erases the line typed so far and Backspace its last character.
+      {"arrows, ESC and Backspace in a run",
+       {{Title, "\x1b[A"},
+        {"Carters (y/n)? ", "\x1b[Bn"},
+        {"keyboard (y/n)? ", "y"},
+        {"file (y/n)? ", "n"},
+        {Prompt, "XYZ\x1b" "1200FNL 300FE\x1b[DX\x7fL 10-C-23\r"},
+        {"    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357", ""},
+        {Prompt, "QUIT\r"},
+        {Quit, "y"}},
+       0},
       {"Ctrl-C", then(keyboardRun, {{Prompt, "\x03"}}), 255},
       {"SIGTERM", then(keyboardRun, {{Prompt, "", SIGTERM}}), 143},
       {"SIGHUP", then(keyboardRun, {{Prompt, "", SIGHUP}}), 129},
