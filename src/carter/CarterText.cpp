@@ -31,9 +31,13 @@ void ReportOutside(MessageSink& messages, std::string_view what, double value,
   messages.Line(line);
 }
 
-// Nearest whole number, halves up; the footages rounded here are never negative.
+// Nearest whole number, halves up; the footages rounded here are never negative. The same as
+// std::round without its call: from 1 on the fraction left by the whole part is exact (Sterbenz's
+// lemma), and below 1 it is the value itself.
 std::int16_t RoundFeet(double feet) {
-  return static_cast<std::int16_t>(std::round(feet));
+  if (!(feet >= 0.0 && feet < 32768.0)) return static_cast<std::int16_t>(std::round(feet));
+  const auto whole = static_cast<int>(feet);
+  return static_cast<std::int16_t>(whole + (feet - static_cast<double>(whole) >= 0.5 ? 1 : 0));
 }
 
 // Footage from the nearer line: from the first line below one half, from the second from then on.
@@ -51,9 +55,9 @@ void NearerLine(double feet, double fraction, char firstLine, char secondLine,
 // The Carter text is put together in a small buffer and handed over in one piece.
 class TextBuilder {
  public:
+  // The texts added are a few characters long: a loop costs less than a call of memcpy.
   void Add(std::string_view text) {
-    text.copy(buffer_ + length_, text.size());
-    length_ += text.size();
+    for (const char c : text) buffer_[length_++] = c;
   }
   void Add(char c) { buffer_[length_++] = c; }
   // Right-aligned in width with fill in front; a longer text is added whole.
@@ -64,14 +68,12 @@ class TextBuilder {
   // A number in decimal, zero-filled to width; a longer one is added whole.
   void AddNumber(int value, std::size_t width) {
     if (width == 2 && value >= 0 && value < 100) {
-      Add(static_cast<char>('0' + value / 10));
-      Add(static_cast<char>('0' + value % 10));
+      AddTwoDigits(value);
       return;
     }
     if (width == 4 && value >= 0 && value < 10000) {
-      for (int divisor = 1000; divisor > 0; divisor /= 10) {
-        Add(static_cast<char>('0' + value / divisor % 10));
-      }
+      AddTwoDigits(value / 100);
+      AddTwoDigits(value % 100);
       return;
     }
     char digits[16];
@@ -81,9 +83,14 @@ class TextBuilder {
   std::string_view Text() const { return {buffer_, length_}; }
 
  private:
+  void AddTwoDigits(int value) {
+    detail::WriteTwoDigits(buffer_ + length_, static_cast<unsigned>(value));
+    length_ += 2;
+  }
+
   // The longest text: two footages and three section parts of at most 6 characters each (a
   // 16-bit footage, an 8-bit number) and 14 characters of letters and separators.
-  char buffer_[64] = {};
+  char buffer_[64];
   std::size_t length_ = 0;
 };
 
@@ -140,26 +147,29 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   CarterLocation location;
   if (!LatLongToCarterLocation(messages, identifier, latitude, longitude, location)) return false;
 
-  const std::string_view footSeparator = expanded ? " F" : "F";
-  const std::string_view pairSeparator = expanded ? "L x " : "L";
-  const std::string_view sectionSeparator = expanded ? "L " : "L";
-  const std::string_view rowSeparator = expanded ? "-" : "";
   const std::string_view rowLetters =
       SectionLetters[static_cast<std::size_t>(location.letterIndex)];
 
+  // Normal form "0823FNL0250FWL06 U38"; the expanded form has a space in front of each "F",
+  // " x " between the pairs, a space after the second "L" and hyphens around the row letters:
+  // "0823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
   TextBuilder text;
   text.AddNumber(location.nsFootage, 4);
-  text.Add(footSeparator);
+  if (expanded) text.Add(' ');
+  text.Add('F');
   text.Add(location.nsLine);
-  text.Add(pairSeparator);
+  text.Add('L');
+  if (expanded) text.Add(" x ");
   text.AddNumber(location.ewFootage, 4);
-  text.Add(footSeparator);
+  if (expanded) text.Add(' ');
+  text.Add('F');
   text.Add(location.ewLine);
-  text.Add(sectionSeparator);
+  text.Add('L');
+  if (expanded) text.Add(' ');
   text.AddNumber(location.section, 2);
-  text.Add(rowSeparator);
+  if (expanded) text.Add('-');
   text.AddPadded(rowLetters, 2, ' ');
-  text.Add(rowSeparator);
+  if (expanded) text.Add('-');
   text.AddNumber(location.number, 2);
   // carterText keeps its buffer from call to call.
   carterText.assign(text.Text());

@@ -3,6 +3,7 @@
 // point are always the ASCII ones.
 #include "carter/NumberText.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -18,6 +19,8 @@ using detail::SkipSpaces;
 
 __extension__ typedef unsigned __int128 Uint128;
 
+// Columns a written real is right-aligned in.
+constexpr std::size_t RealTextWidth = 10;
 // Largest magnitude a real text may have.
 constexpr double RealLimit = 1.7e38;
 // Exponents of a real text lie within -RealExponentLimit..RealExponentLimit.
@@ -31,15 +34,22 @@ constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4
 // Digits as a whole number, gathered while a real text is read, as long as it stays exact.
 struct DecimalDigits {
   static constexpr std::uint64_t ExactLimit = std::uint64_t{1} << 53;
-  std::uint64_t whole = 0;
-  long decimals = 0;  // digits after the point
-  bool isExact = true;
+  std::uint64_t whole = 0;  // past ExactLimit no more digits are gathered
+  long decimals = 0;        // digits gathered after the point
 
-  void Add(char digit, bool afterPoint) {
-    if (!isExact) return;
-    whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
-    if (whole > ExactLimit) isExact = false;
-    if (afterPoint) ++decimals;
+  bool IsExact() const { return whole <= ExactLimit; }
+
+  // Reads the digits from text[at] on; returns the position after them.
+  std::size_t Read(std::string_view text, std::size_t at, bool afterPoint) {
+    for (; at < text.size(); ++at) {
+      const auto digit = static_cast<unsigned char>(text[at] - '0');
+      if (digit > 9) break;
+      if (IsExact()) {
+        whole = whole * 10 + digit;
+        if (afterPoint) ++decimals;
+      }
+    }
+    return at;
   }
 };
 
@@ -48,7 +58,7 @@ struct DecimalDigits {
 // multiplication or division rounds the value correctly, the same as from_chars. Nothing when
 // the text is beyond that.
 std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
-  if (!digits.isExact) return std::nullopt;
+  if (!digits.IsExact()) return std::nullopt;
   const long scale = exponent - digits.decimals;
   const auto limit = static_cast<long>(ExactPowersOfTen.size()) - 1;
   if (scale < -limit || scale > limit) return std::nullopt;
@@ -57,21 +67,20 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
   return value * ExactPowersOfTen[static_cast<std::size_t>(scale)];
 }
 
-// The value of a magnitude below 2^32 in whole millionths, halves rounded up, computed exactly
-// on the binary value of the double.
-std::uint64_t RoundToMillionths(double magnitude) {
-  // Below 2^-30 the value is far below half a millionth.
-  if (magnitude < 0x1p-30) return 0;
-  // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const auto biasedExponent = static_cast<int>(bits >> 52);
-  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - biasedExponent;  // shift in 21..82
-  const Uint128 scaled = static_cast<Uint128>(mantissa) * 1000000u;
-  const Uint128 whole = scaled >> shift;
-  const Uint128 rest = scaled - (whole << shift);
-  const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-  return static_cast<std::uint64_t>(whole) + (rest >= half ? 1u : 0u);
+// Two digits a time, backwards from last: the digits of value, at least one. Returns the first.
+char* WriteDigitsBackwards(char* last, std::uint64_t value) {
+  while (value >= 100) {
+    last -= 2;
+    detail::WriteTwoDigits(last, static_cast<unsigned>(value % 100));
+    value /= 100;
+  }
+  if (value >= 10) {
+    last -= 2;
+    detail::WriteTwoDigits(last, static_cast<unsigned>(value));
+  } else {
+    *--last = static_cast<char>('0' + value);
+  }
+  return last;
 }
 
 // Writes a magnitude of 2^32 or more, or a value that is not finite, with 6 decimals. From 2^32
@@ -103,7 +112,74 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
   return length;
 }
 
+// The value of a real text's mantissa (its digits and point, no sign) and exponent, by
+// from_chars, for the texts QuickDecimal cannot read; kept out of ParseRealText, which reads
+// the common texts without it.
+[[gnu::noinline]] std::optional<double> SlowDecimal(std::string_view mantissa, long exponent,
+                                                    bool negative, bool significantBeforePoint) {
+  // The digits and the exponent, in the form from_chars reads.
+  std::string number(mantissa);
+  if (number.back() == '.') number.pop_back();
+  if (number.front() == '.') number.insert(number.begin(), '0');
+  number += 'e';
+  number += std::to_string(exponent);
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too small for a double reads as zero; too large is above the limit anyway.
+    if (!significantBeforePoint && exponent <= 0) return negative ? -0.0 : 0.0;
+    return std::nullopt;
+  }
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
+  if (value > RealLimit) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// WriteRealText of a magnitude of 2^32 or more, or of a value that is not finite; kept out of
+// WriteRealText with its large buffer.
+[[gnu::noinline]] char* WriteLargeRealText(char* out, bool negative, double magnitude) {
+  char buffer[400];
+  std::size_t length = 0;
+  if (negative) buffer[length++] = '-';
+  length += WriteLargeMagnitude(buffer + length, buffer + sizeof buffer, magnitude);
+  if (length < RealTextWidth) out = std::fill_n(out, RealTextWidth - length, ' ');
+  return std::copy_n(buffer, length, out);
+}
+
 }  // namespace
+
+namespace detail {
+
+std::uint64_t RoundToMillionthsExactly(double magnitude) {
+  // Below 2^-30 the value is far below half a millionth.
+  if (magnitude < 0x1p-30) return 0;
+  // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biasedExponent = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biasedExponent;  // shift in 21..82
+  const Uint128 scaled = static_cast<Uint128>(mantissa) * 1000000u;
+  const Uint128 whole = scaled >> shift;
+  const Uint128 rest = scaled - (whole << shift);
+  const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+  return static_cast<std::uint64_t>(whole) + (rest >= half ? 1u : 0u);
+}
+
+std::uint64_t RoundToMillionths(double magnitude) {
+  // The product in double lies within 2^-53 of the exact one, relatively. Its whole part and the
+  // fraction left are exact (the fraction by Sterbenz's lemma), so unless the fraction lies within
+  // a few such errors of one half, it rounds the same way as the exact product.
+  const double scaled = magnitude * 1e6;
+  const auto whole = static_cast<std::int64_t>(scaled);  // below 2^52: exact in either type
+  const double fraction = scaled - static_cast<double>(whole);
+  const double margin = scaled * 0x1p-50;
+  if (std::fabs(fraction - 0.5) > margin) {
+    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  }
+  return RoundToMillionthsExactly(magnitude);
+}
+
+}  // namespace detail
 
 std::optional<double> ParseRealText(std::string_view text) {
   std::size_t at = SkipSpaces(text, 0);
@@ -113,26 +189,18 @@ std::optional<double> ParseRealText(std::string_view text) {
     ++at;
   }
   const std::size_t mantissaStart = at;
-  std::size_t digits = 0;
-  bool point = false;
-  bool significantSeen = false;  // a digit other than 0
-  bool significantBeforePoint = false;
   DecimalDigits decimalDigits;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (IsDigit(c)) {
-      ++digits;
-      decimalDigits.Add(c, point);
-      if (c != '0') {
-        significantSeen = true;
-        if (!point) significantBeforePoint = true;
-      }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
+  at = decimalDigits.Read(text, at, false);
+  std::size_t digits = at - mantissaStart;
+  // The digits gathered stay above zero once a digit other than 0 has come.
+  const bool significantBeforePoint = decimalDigits.whole != 0;
+  const bool point = at < text.size() && text[at] == '.';
+  if (point) {
+    const std::size_t fractionStart = at + 1;
+    at = decimalDigits.Read(text, fractionStart, true);
+    digits += at - fractionStart;
   }
+  const bool significantSeen = decimalDigits.whole != 0;
   const std::size_t mantissaEnd = at;
   if (digits == 0 && !point) return std::nullopt;  // empty, spaces only or a sign alone
   long exponent = 0;
@@ -159,22 +227,8 @@ std::optional<double> ParseRealText(std::string_view text) {
     if (*quick > RealLimit) return std::nullopt;
     return negative ? -*quick : *quick;
   }
-  // The digits and the exponent without the sign, in the form from_chars reads.
-  std::string number(text.substr(mantissaStart, mantissaEnd - mantissaStart));
-  if (number.back() == '.') number.pop_back();
-  if (number.front() == '.') number.insert(number.begin(), '0');
-  number += 'e';
-  number += std::to_string(exponent);
-  double value = 0;
-  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Too small for a double reads as zero; too large is above the limit anyway.
-    if (!significantBeforePoint && exponent <= 0) return zero;
-    return std::nullopt;
-  }
-  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
-  if (value > RealLimit) return std::nullopt;
-  return negative ? -value : value;
+  return SlowDecimal(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent, negative,
+                     significantBeforePoint);
 }
 
 std::string IntegerText(long long value) {
@@ -183,36 +237,34 @@ std::string IntegerText(long long value) {
   return std::string(buffer, result.ptr);
 }
 
-void AppendRealText(std::string& out, double value) {
-  constexpr std::size_t Width = 10;
-  // Room for the padding in front, so that the whole text goes out in one append.
-  char buffer[Width + 400];
-  char* const text = buffer + Width;
-  std::size_t length = 0;
-  // A negative value keeps its sign, also when it rounds to zero.
-  if (std::signbit(value)) text[length++] = '-';
+char* WriteRealText(char* out, double value) {
+  const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
-  if (magnitude < 0x1p32) {
-    const std::uint64_t millionths = RoundToMillionths(magnitude);
-    auto result = std::to_chars(text + length, buffer + sizeof buffer, millionths / 1000000u);
-    length = static_cast<std::size_t>(result.ptr - text);
-    text[length++] = '.';
-    // The six decimals, two at a time.
-    auto fraction = static_cast<std::uint32_t>(millionths % 1000000u);
-    for (std::size_t i = 6; i > 0; i -= 2) {
-      const std::uint32_t pair = fraction % 100u;
-      fraction /= 100u;
-      text[length + i - 2] = static_cast<char>('0' + pair / 10u);
-      text[length + i - 1] = static_cast<char>('0' + pair % 10u);
-    }
-    length += 6;
-  } else {
-    length += WriteLargeMagnitude(text + length, buffer + sizeof buffer, magnitude);
+  // From 2^32 on, and infinities and NaN (which compare false).
+  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude);
+  constexpr std::size_t Width = RealTextWidth;
+  const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
+  const std::uint64_t whole = millionths / 1000000u;
+  std::size_t length = (negative ? 1 : 0) + 8;  // sign, a digit, the point, six decimals
+  for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++length;
+  for (std::size_t padding = length; padding < Width; ++padding) *out++ = ' ';
+  // A negative value keeps its sign, also when it rounds to zero.
+  if (negative) *out++ = '-';
+  // From the end backwards: six decimals, the point, the whole part.
+  char* const last = out + (length - (negative ? 1 : 0));
+  auto fraction = static_cast<unsigned>(millionths % 1000000u);
+  for (char* at = last - 2; at >= last - 6; at -= 2) {
+    detail::WriteTwoDigits(at, fraction % 100u);
+    fraction /= 100u;
   }
-  const std::size_t padding = length < Width ? Width - length : 0;
-  char* const first = text - padding;
-  for (std::size_t i = 0; i < padding; ++i) first[i] = ' ';
-  out.append(first, length + padding);
+  last[-7] = '.';
+  WriteDigitsBackwards(last - 7, whole);
+  return last;
+}
+
+void AppendRealText(std::string& out, double value) {
+  char buffer[MaxRealTextLength];
+  out.append(buffer, WriteRealText(buffer, value));
 }
 
 std::string RealText(double value) {

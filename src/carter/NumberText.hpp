@@ -2,6 +2,7 @@
 // locale. Every integer and real the system reads or writes goes through these functions.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,28 @@ constexpr std::size_t SkipSpaces(std::string_view text, std::size_t at) {
   while (at < text.size() && text[at] == ' ') ++at;
   return at;
 }
+
+// "00", "01", ..., "99" one after the other: numbers are written two digits at a time.
+inline constexpr std::array<char, 200> DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes value (0..99) as two digits at out.
+inline void WriteTwoDigits(char* out, unsigned value) {
+  out[0] = DigitPairs[2 * value];
+  out[1] = DigitPairs[2 * value + 1];
+}
+
+// A magnitude below 2^32 in whole millionths, halves rounded up, judged on the exact binary
+// value of the double: RoundToMillionthsExactly with 128-bit integers, RoundToMillionths the
+// same result, quickly from the product in double except close to a half.
+std::uint64_t RoundToMillionthsExactly(double magnitude);
+std::uint64_t RoundToMillionths(double magnitude);
 
 }  // namespace detail
 
@@ -83,6 +106,14 @@ std::string RealText(double value);
 
 // Appends RealText(value) to out, without building a string of its own.
 void AppendRealText(std::string& out, double value);
+
+// The longest RealText: a sign, the 309 digits of the largest double's whole part, the point
+// and 6 decimals, and a digit more from rounding.
+inline constexpr std::size_t MaxRealTextLength = 320;
+
+// Writes RealText(value) at out, which has room for MaxRealTextLength characters; returns the
+// end of the text.
+char* WriteRealText(char* out, double value);
 
 // Text right-aligned in width with fill in front; a longer text is returned whole, never cut.
 std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');

@@ -2,6 +2,8 @@
 // part, and the decision of the run's layout from its first text.
 #include "carter/Parser.hpp"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "carter/Grid.hpp"
@@ -35,20 +37,21 @@ bool Contains(std::string_view text, char c) {
   return text.find(c) != std::string_view::npos;
 }
 
-// Rank of a direction letter in a direction token: N 1, S 2, E 3, W 4, any other 0.
-int DirectionRank(char c) {
-  switch (c) {
-    case 'N':
-      return 1;
-    case 'S':
-      return 2;
-    case 'E':
-      return 3;
-    case 'W':
-      return 4;
-    default:
-      return 0;
+// Rank of a direction letter in a direction token, either case: N 1, S 2, E 3, W 4, any
+// other 0. Worked out once for every character code.
+constexpr std::array<std::int8_t, 256> DirectionRanks = [] {
+  std::array<std::int8_t, 256> ranks{};
+  constexpr std::string_view Ranked = "NSEW";
+  for (std::size_t rank = 0; rank < Ranked.size(); ++rank) {
+    const auto upper = static_cast<unsigned char>(Ranked[rank]);
+    ranks[upper] = static_cast<std::int8_t>(rank + 1);
+    ranks[upper - 'A' + 'a'] = static_cast<std::int8_t>(rank + 1);
   }
+  return ranks;
+}();
+
+int DirectionRank(char c) {
+  return DirectionRanks[static_cast<unsigned char>(c)];
 }
 
 // The index of a row letter text, upper-cased, in SectionLetters: "A".."Z" are 0..25,
@@ -81,50 +84,100 @@ std::string UpperCaseText(std::string_view text) {
 }
 
 void Skip(std::string_view& text, const CharClass& charClass) {
-  while (!text.empty() && IsIn(charClass, text.front())) text.remove_prefix(1);
+  std::size_t at = 0;
+  while (at < text.size() && IsIn(charClass, text[at])) ++at;
+  text.remove_prefix(at);
 }
 
-bool NextCarterToken(ParseState& state, const CharClass& allowed) {
-  state.token = {};
-  Skip(state.remainingText, TokenSeparators);
+namespace {
+
+// The line of a token that is missing or starts with a character it may not: separators
+// skipped, nothing or that character in front of the text.
+[[gnu::noinline]] bool ReportNoToken(ParseState& state) {
   if (state.remainingText.empty()) {
     Report(state.messages, "Carter coordinate not complete at id ", state.identifier);
-    return false;
-  }
-  if (!IsIn(allowed, state.remainingText.front())) {
+  } else {
     ReportQuoted(state.messages, "Bad or unexpected character in Carter coordinate, ",
                  state.remainingText.substr(0, 1), " at id ", state.identifier);
-    return false;
   }
+  return false;
+}
+
+// NextCarterToken, inline in the readers that call it for every element.
+inline bool TakeToken(ParseState& state, const CharClass& allowed) {
+  state.token = {};
+  std::string_view& text = state.remainingText;
+  Skip(text, TokenSeparators);
+  if (text.empty() || !IsIn(allowed, text.front())) return ReportNoToken(state);
   std::size_t length = 1;
-  while (length < state.remainingText.size() && IsIn(allowed, state.remainingText[length])) {
-    ++length;
-  }
-  state.token = state.remainingText.substr(0, length);
-  state.remainingText.remove_prefix(length);
+  while (length < text.size() && IsIn(allowed, text[length])) ++length;
+  state.token = text.substr(0, length);
+  text.remove_prefix(length);
   return true;
 }
 
+// TakeToken of DigitChars, which also works out the token's value as ParseIntegerText would:
+// nothing above 32767.
+inline bool TakeNumberToken(ParseState& state, std::optional<std::int16_t>& value) {
+  static_assert(DigitChars.isMember['0'] && DigitChars.isMember['9'] && !DigitChars.isMember['a']);
+  constexpr int High = static_cast<int>(IntegerHigh);
+  state.token = {};
+  std::string_view& text = state.remainingText;
+  Skip(text, TokenSeparators);
+  if (text.empty() || !IsDigit(text.front())) return ReportNoToken(state);
+  int number = 0;
+  std::size_t length = 0;
+  do {
+    // Past the range the value only has to stay out of it.
+    number = std::min(number * 10 + (text[length] - '0'), High + 1);
+    ++length;
+  } while (length < text.size() && IsDigit(text[length]));
+  state.token = text.substr(0, length);
+  text.remove_prefix(length);
+  value = number <= High ? std::optional(static_cast<std::int16_t>(number)) : std::nullopt;
+  return true;
+}
+
+// TakeToken of LetterChars for a direction token, which also finds its line letter: each later
+// letter overrides the earlier ones, W over E, E over S, S over N; ' ' when it has none.
+inline bool TakeDirectionToken(ParseState& state, char& line) {
+  state.token = {};
+  std::string_view& text = state.remainingText;
+  Skip(text, TokenSeparators);
+  if (text.empty() || !IsIn(LetterChars, text.front())) return ReportNoToken(state);
+  char found = ' ';  // a local: no store through line in the loop
+  int rank = 0;
+  std::size_t length = 0;
+  do {
+    const char c = text[length];
+    const int letterRank = DirectionRank(c);
+    if (letterRank > rank) {
+      rank = letterRank;
+      found = UpperCase(c);
+    }
+    ++length;
+  } while (length < text.size() && IsIn(LetterChars, text[length]));
+  line = found;
+  state.token = text.substr(0, length);
+  text.remove_prefix(length);
+  return true;
+}
+
+}  // namespace
+
+bool NextCarterToken(ParseState& state, const CharClass& allowed) {
+  return TakeToken(state, allowed);
+}
+
 bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line) {
-  if (!NextCarterToken(state, DigitChars)) return false;
-  const std::optional<std::int16_t> value = ParseIntegerText(state.token);
+  std::optional<std::int16_t> value;
+  if (!TakeNumberToken(state, value)) return false;
   if (!value) {
     ReportQuoted(state.messages, "Error in footage value ", state.token, " at id ",
                  state.identifier);
     return false;
   }
-  if (!NextCarterToken(state, LetterChars)) return false;
-  // Each later letter overrides the earlier ones: W over E, E over S, S over N.
-  line = ' ';
-  int rank = 0;
-  for (const char c : state.token) {
-    const char upper = UpperCase(c);
-    const int letterRank = DirectionRank(upper);
-    if (letterRank > rank) {
-      rank = letterRank;
-      line = upper;
-    }
-  }
+  if (!TakeDirectionToken(state, line)) return false;
   if (line == ' ') {
     ReportQuoted(state.messages, "Error: can't find N, S, E, or W in ", UpperCaseText(state.token),
                  " at id ", state.identifier);
@@ -167,11 +220,11 @@ bool ReadFootages(ParseState& state) {
 }
 
 bool ReadSections(ParseState& state) {
-  if (!NextCarterToken(state, DigitChars)) {
+  std::optional<std::int16_t> section;
+  if (!TakeNumberToken(state, section)) {
     Report(state.messages, "Error: Can't find 1-minute section number at id ", state.identifier);
     return false;
   }
-  const std::optional<std::int16_t> section = ParseIntegerText(state.token);
   if (!section) {
     ReportQuoted(state.messages, "Can't convert ", state.token,
                  " to integer 1-minute section number at id ", state.identifier);
@@ -184,7 +237,7 @@ bool ReadSections(ParseState& state) {
   state.location.section = static_cast<std::int8_t>(*section);
 
   Skip(state.remainingText, SectionSeparators);
-  if (!NextCarterToken(state, LetterChars)) {
+  if (!TakeToken(state, LetterChars)) {
     Report(state.messages, "Can't find 5-minute section letter at id ", state.identifier);
     return false;
   }
@@ -197,11 +250,11 @@ bool ReadSections(ParseState& state) {
   state.location.letterIndex = static_cast<std::int8_t>(letterIndex);
 
   Skip(state.remainingText, SectionSeparators);
-  if (!NextCarterToken(state, DigitChars)) {
+  std::optional<std::int16_t> number;
+  if (!TakeNumberToken(state, number)) {
     Report(state.messages, "Can't find 5-minute section number at id ", state.identifier);
     return false;
   }
-  const std::optional<std::int16_t> number = ParseIntegerText(state.token);
   if (!number) {
     ReportQuoted(state.messages, "Can't convert ", state.token,
                  " to integer 5-minute section number at id ", state.identifier);

@@ -87,6 +87,7 @@
 //     Decimal, "-" when negative, nothing else.
 //   std::string RealText(double value);
 //   void AppendRealText(std::string& out, double value);
+//   char* WriteRealText(char* out, double value);  // room for MaxRealTextLength characters
 //     Fixed notation, 6 decimals, right-aligned in 10 columns: 37.5 -> " 37.500000".
 //   std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
 //   void AppendPadLeft(std::string& out, std::string_view text, std::size_t width,

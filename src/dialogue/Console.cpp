@@ -33,7 +33,7 @@ void Console::Write(std::string_view text) {
 }
 
 void Console::WriteLine(std::string_view text) {
-  if (!screen_.Write(text) || !screen_.Write("\n")) ScreenFailed();
+  if (!screen_.WriteLine(text)) ScreenFailed();
 }
 
 void Console::ClearScreen() {
@@ -41,7 +41,7 @@ void Console::ClearScreen() {
 }
 
 void Console::Line(std::string_view text) {
-  if (!screen_.Write(text) || !screen_.Write("\n")) screenFailed_ = true;
+  if (!screen_.WriteLine(text)) screenFailed_ = true;
 }
 
 void Console::CheckScreen() {

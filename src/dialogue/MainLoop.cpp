@@ -1,6 +1,8 @@
 // The main loop and its two directions of conversion.
 #include "dialogue/MainLoop.hpp"
 
+#include <algorithm>
+
 #include "carter/CarterText.hpp"
 #include "carter/NumberText.hpp"
 #include "input/NumericInput.hpp"
@@ -16,7 +18,8 @@ std::size_t Width(const RunOptions& options) {
 
 void NextKeyboardIdentifier(RunState& state) {
   ++state.requestNumber;
-  state.identifier = IntegerText(state.requestNumber);
+  state.identifierText = IntegerText(state.requestNumber);
+  state.identifier = state.identifierText;
 }
 
 void WriteToOutputFile(Run& run, std::string_view line) {
@@ -53,14 +56,24 @@ void WriteFailure(Console& console, Run& run) {
 void BuildFullResultLine(std::string& line, const RunOptions& options,
                          std::string_view identifier, std::string_view carterText,
                          double latitude, double longitude) {
-  line.clear();
-  AppendPadLeft(line, identifier, Width(options));
-  line += " \"";
-  line += carterText;
-  line += "\" ";
-  AppendRealText(line, latitude);
-  line += ' ';
-  AppendRealText(line, longitude);
+  // The two numbers first, then the line in one piece, its length known.
+  char numbers[2 * MaxRealTextLength + 2];
+  char* numbersEnd = numbers;
+  *numbersEnd++ = ' ';
+  numbersEnd = WriteRealText(numbersEnd, latitude);
+  *numbersEnd++ = ' ';
+  numbersEnd = WriteRealText(numbersEnd, longitude);
+  const std::size_t numbersLength = static_cast<std::size_t>(numbersEnd - numbers);
+  const std::size_t padding =
+      identifier.size() < Width(options) ? Width(options) - identifier.size() : 0;
+  line.resize(padding + identifier.size() + carterText.size() + 3 + numbersLength);
+  char* out = std::fill_n(line.data(), padding, ' ');
+  out = std::copy(identifier.begin(), identifier.end(), out);
+  *out++ = ' ';
+  *out++ = '"';
+  out = std::copy(carterText.begin(), carterText.end(), out);
+  *out++ = '"';
+  std::copy_n(numbers, numbersLength, out);
 }
 
 bool NextCarterRequest(Console& console, Run& run) {
@@ -69,7 +82,8 @@ bool NextCarterRequest(Console& console, Run& run) {
   NextKeyboardIdentifier(state);
   console.WriteLine();
   console.Write("Enter Carter coordinate or QUIT to quit: ");
-  state.carterText = console.ReadLine();
+  state.carterTextKept = console.ReadLine();
+  state.carterText = state.carterTextKept;
   const bool quit = !state.carterText.empty() &&
                     (state.carterText.front() == 'Q' || state.carterText.front() == 'q');
   return !quit;
@@ -106,9 +120,9 @@ void ConvertCarterRequest(Console& console, Run& run) {
 
 void ConvertLatLongRequest(Console& console, Run& run) {
   auto& state = run.state;
-  const bool converted = LatLongToCarter(console, state.identifier, state.latitude,
-                                         state.longitude, run.options.expandedFormat,
-                                         state.carterText);
+  const bool converted = LatLongToCarter(console, state.identifier, state.latitude, state.longitude,
+                                         run.options.expandedFormat, state.carterTextKept);
+  state.carterText = state.carterTextKept;
   console.CheckScreen();
   if (converted) {
     WriteSuccess(console, run);

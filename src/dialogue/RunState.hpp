@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "carter/Parser.hpp"
 #include "platform/TextFile.hpp"
@@ -35,14 +36,16 @@ struct RecordLayout {
 struct RunState {
   // Keyboard requests begun so far; wide enough never to wrap in a run.
   long long requestNumber = 0;
-  // The current request, reused from request to request.
-  std::string identifier;
-  std::string carterText;
+  // The current request. In a file run identifier and carterText are views of the record just
+  // read, valid until the next record is read; else of identifierText and carterTextKept.
+  std::string_view identifier;
+  std::string_view carterText;
+  std::string identifierText;  // a keyboard request's number
+  std::string carterTextKept;  // a typed Carter text, or one converted from latitude/longitude
   double latitude = 0;
   double longitude = 0;
-  // The record just read from the input file, and a field cut from it.
+  // Where a record just read from the input file is put together when it is not read in place.
   std::string record;
-  std::string field;
   std::string inputFileName;
   std::string outputFileName;
   platform::InputTextFile inputFile;

@@ -3,41 +3,37 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::input {
 
-bool ReadRecord(platform::InputTextFile& file, std::string_view fileName, std::string& record) {
-  const bool atEnd = file.AtEnd();
+namespace {
+
+// A read that failed ends the run with a runtime error.
+void CheckRead(const platform::InputTextFile& file, std::string_view fileName) {
   if (file.Failed()) {
     throw dialogue::RunEnd{dialogue::RunEnd::Kind::IoError, 0, 100, std::string(fileName)};
   }
-  if (atEnd) return false;
-  file.ReadLine(record, MaxRecordLength);
-  if (file.Failed()) {
-    throw dialogue::RunEnd{dialogue::RunEnd::Kind::IoError, 0, 100, std::string(fileName)};
-  }
-  return true;
 }
 
-bool ExtractField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
-                  int offset, int length, std::string_view record, std::string& fieldText) {
-  fieldText.clear();
-  if (length <= 0) return true;
-  const std::size_t first = offset > 0 ? static_cast<std::size_t>(offset) : 0;
-  const std::size_t wanted = static_cast<std::size_t>(length);
-  // The field ends at the record's end or at a NUL, whichever comes first.
-  std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
-  if (available > 0) {
-    const void* nul = std::memchr(record.data() + first, '\0', available);
-    if (nul != nullptr)
-      available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
-    fieldText.assign(record.data() + first, available);
-  }
-  if (available == wanted) return true;
+// The next record, a view valid until the next read (of the file's buffer or of storage);
+// nothing at the end of the input file.
+std::optional<std::string_view> NextRecord(platform::InputTextFile& file, std::string_view fileName,
+                                           std::string& storage) {
+  const bool atEnd = file.AtEnd();
+  CheckRead(file, fileName);
+  if (atEnd) return std::nullopt;
+  const std::string_view record = file.ReadLineView(storage, MaxRecordLength);
+  CheckRead(file, fileName);
+  return record;
+}
 
+// The report of a field that reaches past the end of its record, found holding fieldText.
+[[gnu::noinline]] void ReportFieldPastEnd(MessageSink& messages, std::string_view idText,
+                                          std::string_view fieldName, std::string_view fieldText) {
   std::string line = "Attempt to read past end of string while reading ";
   line += fieldName;
   messages.Line(line);
@@ -49,7 +45,52 @@ bool ExtractField(MessageSink& messages, std::string_view idText, std::string_vi
     line += idText;
   }
   messages.Line(line);
+}
+
+// ExtractField into a view of the record. A record that holds no NUL, which the caller can tell
+// once for all its fields, needs no search for one.
+inline bool CutField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
+                     int offset, int length, std::string_view record, bool mayHoldNul,
+                     std::string_view& fieldText) {
+  fieldText = {};
+  if (length <= 0) return true;
+  const std::size_t first = offset > 0 ? static_cast<std::size_t>(offset) : 0;
+  const std::size_t wanted = static_cast<std::size_t>(length);
+  // The field ends at the record's end or at a NUL, whichever comes first.
+  std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
+  if (mayHoldNul && available > 0) {
+    const void* nul = std::memchr(record.data() + first, '\0', available);
+    if (nul != nullptr)
+      available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
+  }
+  if (available > 0) fieldText = record.substr(first, available);
+  if (available == wanted) return true;
+  ReportFieldPastEnd(messages, idText, fieldName, fieldText);
   return false;
+}
+
+// Whether a record may hold a NUL.
+bool MayHoldNul(std::string_view record) {
+  return record.find('\0') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool ReadRecord(platform::InputTextFile& file, std::string_view fileName, std::string& record) {
+  const bool atEnd = file.AtEnd();
+  CheckRead(file, fileName);
+  if (atEnd) return false;
+  file.ReadLine(record, MaxRecordLength);
+  CheckRead(file, fileName);
+  return true;
+}
+
+bool ExtractField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
+                  int offset, int length, std::string_view record, std::string& fieldText) {
+  std::string_view field;
+  const bool taken = CutField(messages, idText, fieldName, offset, length, record, true, field);
+  fieldText.assign(field);
+  return taken;
 }
 
 bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
@@ -73,14 +114,15 @@ bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
 bool NextCarterRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
   auto& state = run.state;
   const auto& layout = run.layout;
-  state.identifier.clear();
-  state.carterText.clear();
-  while (ReadRecord(state.inputFile, state.inputFileName, state.record)) {
+  state.identifier = {};
+  state.carterText = {};
+  while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
+    const bool mayHoldNul = MayHoldNul(*record);
     const bool taken =
-        ExtractField(console, "", "identifier", layout.identifierOffset,
-                     run.options.identifierLength, state.record, state.identifier) &&
-        ExtractField(console, state.identifier, "Carter coordinate", layout.carterOffset,
-                     layout.carterLength, state.record, state.carterText);
+        CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
+                 *record, mayHoldNul, state.identifier) &&
+        CutField(console, state.identifier, "Carter coordinate", layout.carterOffset,
+                 layout.carterLength, *record, mayHoldNul, state.carterText);
     console.CheckScreen();
     if (taken) return true;
     console.Pause();
@@ -91,19 +133,20 @@ bool NextCarterRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
 bool NextLatLongRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
   auto& state = run.state;
   const auto& layout = run.layout;
-  state.identifier.clear();
+  state.identifier = {};
   state.latitude = 0;
   state.longitude = 0;
-  std::string& field = state.field;
-  while (ReadRecord(state.inputFile, state.inputFileName, state.record)) {
+  while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
+    const bool mayHoldNul = MayHoldNul(*record);
+    std::string_view field;
     const bool taken =
-        ExtractField(console, "", "identifier", layout.identifierOffset,
-                     run.options.identifierLength, state.record, state.identifier) &&
-        ExtractField(console, state.identifier, "latitude", layout.latitudeOffset,
-                     layout.latitudeLength, state.record, field) &&
+        CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
+                 *record, mayHoldNul, state.identifier) &&
+        CutField(console, state.identifier, "latitude", layout.latitudeOffset,
+                 layout.latitudeLength, *record, mayHoldNul, field) &&
         ParseLatLongField(console, state.identifier, "latitude", field, state.latitude) &&
-        ExtractField(console, state.identifier, "longitude", layout.longitudeOffset,
-                     layout.longitudeLength, state.record, field) &&
+        CutField(console, state.identifier, "longitude", layout.longitudeOffset,
+                 layout.longitudeLength, *record, mayHoldNul, field) &&
         ParseLatLongField(console, state.identifier, "longitude", field, state.longitude);
     console.CheckScreen();
     if (taken) return true;

@@ -42,6 +42,8 @@ class Screen {
   virtual ~Screen() = default;
   // Text at the cursor; "\n" ends a line. May be buffered until Flush.
   virtual bool Write(std::string_view text) = 0;
+  // Text and "\n": the same as Write(text) and Write("\n"), in one call where the screen can.
+  virtual bool WriteLine(std::string_view text) { return Write(text) && Write("\n"); }
   // Everything written is on the screen; false when the screen cannot be written.
   virtual bool Flush() = 0;
   // Clears the screen where it can be cleared (a terminal), else writes nothing.

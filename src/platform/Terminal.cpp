@@ -99,6 +99,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   Key ReadKey() override;
   std::optional<Key> TakeWaitingKey() override;
   bool Write(std::string_view text) override;
+  bool WriteLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
 
@@ -369,6 +370,14 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
 bool RealConsole::Impl::Write(std::string_view text) {
   if (outputFailed_) return false;
   output_.append(text);
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::WriteLine(std::string_view text) {
+  if (outputFailed_) return false;
+  output_.append(text);
+  output_ += '\n';
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }

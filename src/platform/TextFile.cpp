@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -38,27 +39,41 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Whether any of the 8 bytes of word is below 27, the codes of CR, LF and Ctrl-Z included
-// (the test for a byte below n of bit-twiddling lore, for n <= 128).
-constexpr bool HasByteBelow27(std::uint64_t word) {
+// The high bit of each of the 8 bytes of word that is below 27, the codes of CR, LF and Ctrl-Z
+// included (the test for a byte below n of bit-twiddling lore, for n <= 128). A byte above one
+// that is below 27 may be marked too, so only the lowest mark is sure.
+constexpr std::uint64_t BytesBelow27(std::uint64_t word) {
   constexpr std::uint64_t Ones = 0x0101010101010101u;
   constexpr std::uint64_t Highs = 0x8080808080808080u;
-  return ((word - Ones * 27) & ~word & Highs) != 0;
+  return (word - Ones * 27) & ~word & Highs;
+}
+
+constexpr bool IsLineStop(char c) {
+  return c == Cr || c == Lf || c == CtrlZ;
 }
 
 // The first line end or Ctrl-Z in [first, last), or last.
 const char* FindLineStop(const char* first, const char* last) {
-  // Eight bytes at a time past the text, which holds no control codes at all.
+  // Eight bytes at a time past the text, which holds no control codes at all; on a little-endian
+  // machine the lowest mark is the first control code of the eight.
   while (last - first >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, first, sizeof word);
-    if (HasByteBelow27(word)) break;
-    first += 8;
+    const std::uint64_t marks = BytesBelow27(word);
+    if (marks == 0) {
+      first += 8;
+    } else if constexpr (std::endian::native == std::endian::little) {
+      const char* const control = first + std::countr_zero(marks) / 8;
+      if (IsLineStop(*control)) return control;
+      first = control + 1;
+    } else {
+      break;
+    }
   }
   for (; first != last; ++first) {
     const auto c = static_cast<unsigned char>(*first);
     // Every stop character is a control code: one compare passes over almost every byte.
-    if (c <= static_cast<unsigned char>(CtrlZ) && (c == Cr || c == Lf || c == CtrlZ)) return first;
+    if (c <= static_cast<unsigned char>(CtrlZ) && IsLineStop(*first)) return first;
   }
   return last;
 }
@@ -162,6 +177,28 @@ void InputTextFile::ReadLine(std::string& line, std::size_t maxLength) {
     if (c == Cr && (begin_ < end_ || Fill()) && buffer_[begin_] == Lf) ++begin_;
     return;
   }
+}
+
+std::string_view InputTextFile::ReadLineView(std::string& storage, std::size_t maxLength) {
+  const char* first = buffer_.data() + begin_;
+  const char* last = buffer_.data() + end_;
+  const char* stop = FindLineStop(first, last);
+  // A line cut by the end of the buffer, or a CR whose LF may be in the next chunk, is put
+  // together in storage.
+  if (stop == last || (*stop == Cr && stop + 1 == last)) {
+    ReadLine(storage, maxLength);
+    return storage;
+  }
+  const std::string_view line(first, std::min(maxLength, static_cast<std::size_t>(stop - first)));
+  begin_ = static_cast<std::size_t>(stop - buffer_.data()) + 1;
+  if (*stop == CtrlZ) {
+    // The buffer stays as it is: nothing is read after a Ctrl-Z.
+    ended_ = true;
+    begin_ = end_ = 0;
+  } else if (*stop == Cr && buffer_[begin_] == Lf) {
+    ++begin_;
+  }
+  return line;
 }
 
 bool InputTextFile::Close() {

@@ -34,6 +34,10 @@ class InputTextFile {
   // Reads the rest of the current line into line (at most maxLength characters; the rest of a
   // longer line is skipped) and skips its line end. Precondition: !AtEnd().
   void ReadLine(std::string& line, std::size_t maxLength);
+  // The same as ReadLine, without copying when it can: the line is a view of the file's buffer
+  // when it lies there whole, else of storage, which ReadLine fills. It stays valid until the
+  // next read. Precondition: !AtEnd().
+  std::string_view ReadLineView(std::string& storage, std::size_t maxLength);
   // Whether a read failed (an I/O error, not the end of the file).
   bool Failed() const { return failed_; }
   bool Close();

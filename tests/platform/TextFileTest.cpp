@@ -42,10 +42,12 @@ class TextFileTest : public testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  // Every line of the file, read as the record reader reads it.
+  // Every line of the file, read as the record reader reads it; ReadLineView, read in place
+  // or put together, must give the same lines.
   std::vector<std::string> ReadLines(std::string_view content, std::size_t maxLength = 2048) {
+    const std::string path = Write("in.txt", content);
     InputTextFile file;
-    EXPECT_TRUE(file.Open(Write("in.txt", content)));
+    EXPECT_TRUE(file.Open(path));
     std::vector<std::string> lines;
     std::string line;
     while (!file.AtEnd()) {
@@ -54,6 +56,15 @@ class TextFileTest : public testing::Test {
     }
     EXPECT_TRUE(file.AtEnd());  // and it stays at its end
     EXPECT_FALSE(file.Failed());
+
+    InputTextFile viewed;
+    EXPECT_TRUE(viewed.Open(path));
+    std::vector<std::string> viewedLines;
+    std::string storage;
+    while (!viewed.AtEnd()) viewedLines.emplace_back(viewed.ReadLineView(storage, maxLength));
+    EXPECT_TRUE(viewed.AtEnd());
+    EXPECT_FALSE(viewed.Failed());
+    EXPECT_EQ(viewedLines, lines);
     return lines;
   }
 
