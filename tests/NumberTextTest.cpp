@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <optional>
+#include <random>
 
 namespace carter {
 namespace {
@@ -96,6 +97,15 @@ TEST(RealText, RefusesTheRest) {
   for (const char* text : cases) EXPECT_FALSE(ParseRealText(text).has_value()) << text;
 }
 
+TEST(RealText, TooSmallForADoubleReadsAsZero) {
+  // Far below the smallest double, whatever the exponent's sign; only longer texts reach here.
+  const std::string zeros(330, '0');
+  EXPECT_EQ(ParseRealText("." + zeros + "1e7"), std::optional<double>(0.0));
+  EXPECT_EQ(ParseRealText("." + zeros + "1e-7"), std::optional<double>(0.0));
+  EXPECT_EQ(ParseRealText("-0." + zeros + "1"), std::optional<double>(-0.0));
+  EXPECT_FALSE(ParseRealText("1" + zeros).has_value());  // far above the limit
+}
+
 TEST(RealText, IgnoresTheLocale) {
   // A locale with a decimal comma must change nothing; the test only runs where one exists.
   const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
@@ -138,6 +148,52 @@ TEST(RealWriting, NearHalfOnBothSides) {
   const double tie = 0.0078125;
   EXPECT_EQ(RealText(std::nextafter(tie, 0.0)), "  0.007812");
   EXPECT_EQ(RealText(std::nextafter(tie, 1.0)), "  0.007813");
+}
+
+TEST(RealWriting, QuickRoundingAgreesWithTheExactOneAroundHalves) {
+  // Exact halves of a millionth (odd multiples of 1/128) and the doubles up to 32 steps on each
+  // side: those close to the half are judged by the exact 128-bit test, the others by the quick
+  // test in double (how close depends on the size); all must round as the exact value does.
+  const double wholes[] = {0.0, 1.0, 36.0, 37.0, 85.0, 88.0, 1000.0, 65535.0, 4294967294.0};
+  for (const double whole : wholes) {
+    for (const double parts : {1.0, 63.0, 127.0}) {
+      const double tie = whole + parts / 128.0;
+      const auto up = detail::RoundToMillionthsExactly(tie);
+      EXPECT_EQ(detail::RoundToMillionths(tie), up) << tie;
+      // The nearest doubles round down and up.
+      EXPECT_EQ(detail::RoundToMillionthsExactly(std::nextafter(tie, 0.0)), up - 1) << tie;
+      double below = tie;
+      double above = tie;
+      for (int step = 1; step <= 32; ++step) {
+        below = std::nextafter(below, 0.0);
+        above = std::nextafter(above, 0x1p32);
+        EXPECT_EQ(detail::RoundToMillionths(below), detail::RoundToMillionthsExactly(below))
+            << below;
+        EXPECT_EQ(detail::RoundToMillionths(above), detail::RoundToMillionthsExactly(above))
+            << above;
+      }
+    }
+  }
+  // Far enough from the half for the quick test, still on its sides.
+  EXPECT_EQ(detail::RoundToMillionths(37.0078125 - 1e-13), 37007812u);
+  EXPECT_EQ(detail::RoundToMillionths(37.0078125 + 1e-13), 37007813u);
+  EXPECT_EQ(RealText(37.0078125), " 37.007813");
+  EXPECT_EQ(RealText(-37.0078125), "-37.007813");
+  EXPECT_EQ(RealText(std::nextafter(-37.0078125, 0.0)), "-37.007812");
+}
+
+TEST(RealWriting, QuickRoundingAgreesWithTheExactOneEverywhere) {
+  // Reproducible doubles over the whole range of the quick path and over the state's degrees.
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> any(0.0, 0x1p32);
+  std::uniform_real_distribution<double> degrees(36.0, 90.0);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = i % 2 == 0 ? any(random) : degrees(random);
+    ASSERT_EQ(detail::RoundToMillionths(value), detail::RoundToMillionthsExactly(value)) << value;
+  }
+  for (const double tiny : {0.0, 0x1p-40, 0x1p-30, 4.9999999e-7, 5e-7, 5.0000001e-7}) {
+    EXPECT_EQ(detail::RoundToMillionths(tiny), detail::RoundToMillionthsExactly(tiny)) << tiny;
+  }
 }
 
 TEST(Padding, RightAlignsAndNeverCuts) {

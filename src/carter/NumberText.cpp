@@ -126,8 +126,9 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
   double value = 0;
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Too small for a double reads as zero; too large is above the limit anyway.
-    if (!significantBeforePoint && exponent <= 0) return negative ? -0.0 : 0.0;
+    // Without a significant digit before the point the value is below 10^63: out of range can
+    // only mean too small for a double, which reads as zero. Too large is above the limit anyway.
+    if (!significantBeforePoint) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
   if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
