@@ -3,6 +3,7 @@
 // to east (right). Usage: carter_gridmap OUTPUT.svg
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -94,18 +95,23 @@ int AppendSections(std::string& svg) {
   return sectionCount;
 }
 
+// Appends the pieces to text, one after another.
+void Append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (const std::string_view piece : pieces) text += piece;
+}
+
 // Thin lines around every section; darker lines at every labelled row and number.
 void AppendGridLines(std::string& svg) {
   std::string thin;
   std::string dark;
   for (int number = 0; number <= NumberCount; ++number) {
     std::string& path = number % LabelStep == 0 ? dark : thin;
-    path += "M" + Text(ColumnX(number)) + " " + Text(TopMargin) + "v" + Text(GridHeight);
+    Append(path, {"M", Text(ColumnX(number)), " ", Text(TopMargin), "v", Text(GridHeight)});
   }
   for (int row = 0; row <= RowCount; ++row) {
     std::string& path = row % LabelStep == 0 ? dark : thin;
     // Row L's south line is the bottom edge of its cells.
-    path += "M" + Text(LeftMargin) + " " + Text(RowY(row) + CellHeight) + "h" + Text(GridWidth);
+    Append(path, {"M", Text(LeftMargin), " ", Text(RowY(row) + CellHeight), "h", Text(GridWidth)});
   }
   svg += "<path fill=\"none\" stroke=\"#b8c4d0\" stroke-width=\"0.5\" d=\"" + thin + "\"/>\n";
   svg += "<path fill=\"none\" stroke=\"#4a5866\" stroke-width=\"1\" d=\"" + dark + "\"/>\n";
@@ -134,12 +140,12 @@ void AppendDegreeLines(std::string& svg) {
   svg += "<g font-size=\"10\" fill=\"#8a3b12\">\n";
   for (int degrees = 37; degrees <= 39; ++degrees) {
     const int y = LatitudeY(degrees * 60);
-    path += "M" + Text(LeftMargin) + " " + Text(y) + "h" + Text(GridWidth);
+    Append(path, {"M", Text(LeftMargin), " ", Text(y), "h", Text(GridWidth)});
     AppendLabel(svg, LeftMargin + GridWidth + 28, y + 4, "start", Text(degrees) + "\u00b0N");
   }
   for (int degrees = 89; degrees >= 82; --degrees) {
     const int x = LongitudeX(degrees * 60);
-    path += "M" + Text(x) + " " + Text(TopMargin) + "v" + Text(GridHeight);
+    Append(path, {"M", Text(x), " ", Text(TopMargin), "v", Text(GridHeight)});
     AppendLabel(svg, x, TopMargin + GridHeight + 30, "middle", Text(degrees) + "\u00b0W");
   }
   svg += "</g>\n";
