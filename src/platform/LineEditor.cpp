@@ -49,7 +49,7 @@ void LineEditor::EraseLastCharacter() {
     // Continuation bytes without their lead byte are erased one at a time, as stray bytes.
     if (SequenceLength(lead) == trailing + 1) size = trailing + 1;
   }
-  text_.resize(text_.size() - size);
+  text_.erase(text_.size() - size);
   screen_.Write(EraseEcho);
 }
 
