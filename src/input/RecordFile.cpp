@@ -31,20 +31,28 @@ std::optional<std::string_view> NextRecord(platform::InputTextFile& file, std::s
   return record;
 }
 
-// The report of a field that reaches past the end of its record, found holding fieldText.
-[[gnu::noinline]] void ReportFieldPastEnd(MessageSink& messages, std::string_view idText,
-                                          std::string_view fieldName, std::string_view fieldText) {
-  std::string line = "Attempt to read past end of string while reading ";
+// A bad record's report: the heading with the field's name, then the text found, quoted, and
+// the identifier unless the field is the identifier itself.
+void ReportRecord(MessageSink& messages, std::string_view heading, std::string_view fieldName,
+                  std::string_view fieldText, std::string_view idText, bool withId) {
+  std::string line(heading);
   line += fieldName;
   messages.Line(line);
   line = "Found \"";
   line += fieldText;
   line += '"';
-  if (fieldName != "identifier") {
+  if (withId) {
     line += " at id ";
     line += idText;
   }
   messages.Line(line);
+}
+
+// The report of a field that reaches past the end of its record, found holding fieldText.
+[[gnu::noinline]] void ReportFieldPastEnd(MessageSink& messages, std::string_view idText,
+                                          std::string_view fieldName, std::string_view fieldText) {
+  ReportRecord(messages, "Attempt to read past end of string while reading ", fieldName, fieldText,
+               idText, fieldName != "identifier");
 }
 
 // ExtractField into a view of the record. A record that holds no NUL, which the caller can tell
@@ -100,14 +108,7 @@ bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
     return true;
   }
   if (ParseAngle(messages, fieldText, value)) return true;
-  std::string line = "Bad input for ";
-  line += fieldName;
-  messages.Line(line);
-  line = "Found \"";
-  line += fieldText;
-  line += "\" at id ";
-  line += identifier;
-  messages.Line(line);
+  ReportRecord(messages, "Bad input for ", fieldName, fieldText, identifier, true);
   return false;
 }
 
