@@ -1,0 +1,161 @@
+// carter: Kentucky's Carter coordinates to latitude and longitude and back, for programs.
+// C++17. Include this one header and link carter::engine
+// (CMake: find_package(carter), target_link_libraries(app PRIVATE carter::engine)).
+//
+// Stateless calls on plain values: no console, no files, no global state, no exceptions. A call
+// that can fail returns a Result: the value, or an Error with a stable code for programs and a
+// message for people ("Footage from north/south line is out of range"). Latitudes and longitudes
+// are decimal degrees on NAD27 (the datum of the Carter grid), north positive, west negative.
+//
+//   carter::Result<carter::LatLong> point = carter::ToLatLong("1200FNL 300FEL 10-C-23");
+//   if (point) std::cout << point.value().latitude;           // 36.730037...
+//   else std::cerr << point.error().message;
+//
+//   carter::Result<std::string> text = carter::ToCarter({37.51, -85.03});
+//   // "2427FNL0967FWL22 M54"; with carter::TextForm::Expanded "2427 FNL x 0967 FWL 22- M-54"
+//
+// Carter text accepted: two footage pairs, a number of feet followed by a word holding N, S, E
+// or W (FNL, FSL, FEL, FWL, NORTH, ...; where several stand, W wins over E, E over S, S over N),
+// one north/south and one east/west pair in either order; and the section part: the 1-minute
+// section 1..25, the row letter A..Z or AA..GG and the number 0..91. Letters in either case.
+// Feet first ("1200FNL 300FEL 10-C-23") or section first ("10-C-23 1200FNL 300FEL"). Tabs,
+// spaces and commas may stand before every element, spaces and x between the pairs, spaces and
+// hyphens before the row letter and the number; digits meeting letters need nothing between
+// them ("1200fnl300FEL10c23"). Text after the last element is an error unless lenient is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace carter {
+
+// Why a call failed. The numbers are stable: programs and other languages may store them.
+enum class ErrorCode : int {
+  // Reading Carter text.
+  LayoutUnknown = 1,          // neither feet first nor section first can be told (layout Auto)
+  NotComplete = 2,            // the text ends where a further element is wanted
+  BadCharacter = 3,           // a character that cannot start the element wanted
+  FootageTooBig = 4,          // a footage above 32767
+  NoDirection = 5,            // a direction word holding none of N, S, E, W
+  NorthSouthMissing = 6,      // both footage pairs are east/west pairs
+  EastWestMissing = 7,        // both footage pairs are north/south pairs
+  SectionNotFound = 8,        // no 1-minute section number where one is wanted
+  SectionTooBig = 9,          // a 1-minute section number above 32767
+  SectionOutOfRange = 10,     // a 1-minute section number of 0 or 26 and more
+  LetterNotFound = 11,        // no row letter where one is wanted
+  LetterInvalid = 12,         // a row letter that is not A..Z or AA..GG
+  NumberNotFound = 13,        // no 5-minute section number where one is wanted
+  NumberTooBig = 14,          // a 5-minute section number above 32767
+  NumberOutOfRange = 15,      // a 5-minute section number of 92 and more
+  TrailingText = 16,          // text after the last element (refused unless lenient)
+  // The grid.
+  NotInState = 17,            // the 5-minute section is not in Kentucky
+  NorthSouthFootageOutOfRange = 18,  // the north/south footage is beyond the 1-minute section
+  EastWestFootageOutOfRange = 19,    // the east/west footage is beyond the 1-minute section
+  LongitudeOutside = 20,      // longitude outside 81.93333333..89.58333333 west
+  LatitudeOutside = 21,       // latitude outside 36.5..39.16666667 north
+  InvalidLocation = 22,       // a CarterLocation with a field outside its range
+};
+
+// The code's name as written here, "NotInState"; "Unknown" for a number that is no code.
+std::string_view ErrorCodeName(ErrorCode code);
+
+// A failure: the code, and the message in the words of the carter program's own messages,
+// without a request's identifier ("Error: east or west footages missing").
+struct Error {
+  ErrorCode code = ErrorCode::NotComplete;
+  std::string message;
+};
+
+// A value or an Error, in the manner of std::expected.
+template <typename T>
+class Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  // The value; only when ok().
+  const T& value() const { return std::get<0>(state_); }
+  // The failure; only when !ok().
+  const Error& error() const { return std::get<1>(state_); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// A point in decimal degrees, NAD27: latitude north, longitude west negative.
+struct LatLong {
+  double latitude = 0.0;
+  double longitude = 0.0;
+};
+
+// One Carter coordinate as numbers.
+struct CarterLocation {
+  std::int16_t nsFootage = 0;   // whole feet from the north or south line of the 1-minute section
+  char nsLine = ' ';            // 'N' or 'S'
+  std::int16_t ewFootage = 0;   // whole feet from the east or west line of the 1-minute section
+  char ewLine = ' ';            // 'E' or 'W'
+  std::int8_t section = 0;      // 1-minute section within the 5-minute section, 1..25
+  std::int8_t letterIndex = 0;  // row of the 5-minute section: 0..32 for A..Z, AA..GG
+  std::int8_t number = 0;       // 5-minute section number, 0..91, west to east
+
+  friend bool operator==(const CarterLocation& a, const CarterLocation& b) {
+    return a.nsFootage == b.nsFootage && a.nsLine == b.nsLine && a.ewFootage == b.ewFootage &&
+           a.ewLine == b.ewLine && a.section == b.section && a.letterIndex == b.letterIndex &&
+           a.number == b.number;
+  }
+  friend bool operator!=(const CarterLocation& a, const CarterLocation& b) { return !(a == b); }
+};
+
+// The row letters of letterIndex 0..32, "A".."Z", "AA".."GG"; empty for any other index.
+std::string_view RowLetter(int letterIndex);
+
+// How Carter text is written: normal, 20 characters ("2427FNL0967FWL22 M54"), or expanded,
+// 28 characters ("2427 FNL x 0967 FWL 22- M-54").
+enum class TextForm { Normal, Expanded };
+
+// How Carter text is read: told from each text by itself, or fixed.
+enum class Layout { Auto, FeetFirst, SectionFirst };
+
+struct ReadOptions {
+  Layout layout = Layout::Auto;
+  // Accept and ignore text after the last element, as the carter dialogue does.
+  bool lenient = false;
+};
+
+// The layout of a text: FeetFirst or SectionFirst, or LayoutUnknown.
+Result<Layout> DetectLayout(std::string_view text);
+
+// Carter text to a location, not yet tested against the grid.
+Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options = {});
+
+// A location to its point, with the tests of the grid (in the state, footages in the section).
+Result<LatLong> ToLatLong(const CarterLocation& location);
+
+// Carter text to its point: ParseCarter, then ToLatLong.
+Result<LatLong> ToLatLong(std::string_view text, ReadOptions options = {});
+
+// A point to the location holding it, footages from the nearer lines of its 1-minute section.
+// The longitude's sign is ignored.
+Result<CarterLocation> ToCarterLocation(LatLong point);
+
+// The most characters FormatCarter writes for any location it accepts.
+inline constexpr std::size_t MaxCarterTextLength = 32;
+
+// A location as Carter text; InvalidLocation when a field is outside its range.
+Result<std::string> FormatCarter(const CarterLocation& location, TextForm form = TextForm::Normal);
+
+// The same into out, which has room for MaxCarterTextLength characters; returns the end of the
+// text written, or nullptr (and writes nothing) when a field is outside its range.
+char* WriteCarter(char* out, const CarterLocation& location, TextForm form = TextForm::Normal);
+
+// A point to Carter text: ToCarterLocation, then FormatCarter.
+Result<std::string> ToCarter(LatLong point, TextForm form = TextForm::Normal);
+
+}  // namespace carter
