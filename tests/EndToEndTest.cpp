@@ -123,7 +123,8 @@ TEST(EndToEnd, EndOfKeysEndsTheRunAsAQuit) {
 TEST(EndToEnd, FullDiskIsARuntimeError) {
   const Outcome run = RunCarter(" nyy/dev/full\ny1200FNL 300FEL 10-C-23\nQUIT\ny");
   EXPECT_EQ(run.exitCode, 101);
-  const std::string tail = "Do you really want to quit (y/n)? y\nRuntime error 101 at /dev/full.\n";
+  // The typed request's line is written out at once: the error comes right after it.
+  const std::string tail = "-87.584357\nRuntime error 101 at /dev/full.\n";
   ASSERT_GE(run.screen.size(), tail.size());
   EXPECT_EQ(run.screen.substr(run.screen.size() - tail.size()), tail);
 }

@@ -49,6 +49,7 @@ void Console::CheckScreen() {
 }
 
 Key Console::ReadKey() {
+  SaveOutput();
   CheckScreen();
   if (!screen_.Flush()) ScreenFailed();
   const Key key = keyboard_.ReadKey();
@@ -82,6 +83,7 @@ bool Console::AskYesNo(std::string_view question) {
 }
 
 void Console::Pause() {
+  SaveOutput();
   WriteLine();
   WriteLine("Press any key to continue or press ESC to quit");
   if (platform::IsEsc(ReadKey())) ConfirmQuit();
@@ -96,8 +98,25 @@ void Console::CheckForEscape() {
 }
 
 void Console::ConfirmQuit() {
+  SaveOutput();
   WriteLine();
   if (AskYesNo("Do you really want to quit")) throw RunEnd{RunEnd::Kind::Quit, 0, 0, {}};
+}
+
+void Console::KeepSaved(platform::OutputTextFile& file, const std::string& name) {
+  outputFile_ = &file;
+  outputFileName_ = &name;
+}
+
+void Console::SaveOutput() {
+  if (outputFile_ != nullptr && outputFile_->IsOpen() && !outputFile_->Flush()) OutputFileFailed();
+}
+
+void Console::OutputFileFailed() {
+  if (outputFile_ != nullptr && outputFile_->Interrupted() != 0) {
+    throw RunEnd{RunEnd::Kind::Signal, outputFile_->Interrupted(), 0, {}};
+  }
+  throw RunEnd{RunEnd::Kind::IoError, 0, 101, outputFileName_ != nullptr ? *outputFileName_ : ""};
 }
 
 }  // namespace carter::dialogue

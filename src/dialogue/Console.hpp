@@ -9,6 +9,7 @@
 #include "carter/MessageSink.hpp"
 #include "platform/Console.hpp"
 #include "platform/LineEditor.hpp"
+#include "platform/TextFile.hpp"
 
 namespace carter::dialogue {
 
@@ -18,13 +19,13 @@ struct RunEnd {
     Regular,     // the main loop ended
     Quit,        // a confirmed quit, or the keyboard input ended at a question
     Terminated,  // the first Carter text's layout could not be told
-    Signal,      // SIGINT, SIGTERM or SIGHUP
+    Signal,      // SIGINT, SIGTERM, SIGHUP or SIGQUIT
     IoError,     // a console or file operation failed
   };
   Kind kind = Kind::Regular;
-  int signal = 0;         // for Signal
-  int errorNumber = 0;    // for IoError: the runtime error's number and the exit code
-  std::string location;   // for IoError: what failed
+  int signal = 0;        // for Signal
+  int errorNumber = 0;   // for IoError: the runtime error's number and the exit code
+  std::string location;  // for IoError: what failed
 };
 
 class Console : public MessageSink {
@@ -51,6 +52,17 @@ class Console : public MessageSink {
   // Asks whether to quit; returns only when the answer is no.
   void ConfirmQuit();
 
+  // The output file, whose buffered lines are written out before every wait for a key.
+  void KeepSaved(platform::OutputTextFile& file, const std::string& name);
+  // Writes out the output file's buffered lines; a failure ends the run.
+  void SaveOutput();
+  // Ends the run for an output file that failed: by the signal that stopped its wait, else with
+  // runtime error 101.
+  [[noreturn]] void OutputFileFailed();
+
+  // The run's signals, for file operations that may wait.
+  platform::SignalWatch* signals() { return keyboard_.Signals(); }
+
   platform::Screen& screen() { return screen_; }
   // Whether a screen write has failed: the run's last words then go to standard error.
   bool ScreenHasFailed() const { return screenFailed_; }
@@ -61,6 +73,8 @@ class Console : public MessageSink {
   platform::Screen& screen_;
   platform::LineEditor editor_;
   bool screenFailed_ = false;
+  platform::OutputTextFile* outputFile_ = nullptr;
+  const std::string* outputFileName_ = nullptr;
 };
 
 }  // namespace carter::dialogue

@@ -28,12 +28,17 @@ std::string RuntimeErrorText(const RunEnd& end) {
   return text;
 }
 
-// Closes the files; a failure to save the output file's last lines becomes the run's end.
+// Closes the files; a failure to save the output file's last lines becomes the run's end, and so
+// does a signal that stopped a wait for its reader.
 void CloseFiles(Run& run, RunEnd& end) {
   auto& state = run.state;
   if (state.inputFile.IsOpen()) state.inputFile.Close();
-  if (state.outputFile.IsOpen() && !state.outputFile.Close() &&
-      end.kind != RunEnd::Kind::IoError) {
+  if (!state.outputFile.IsOpen() || state.outputFile.Close() || end.kind == RunEnd::Kind::IoError) {
+    return;
+  }
+  if (const int signal = state.outputFile.Interrupted()) {
+    if (end.kind != RunEnd::Kind::Signal) end = RunEnd{RunEnd::Kind::Signal, signal, 0, {}};
+  } else {
     end = RunEnd{RunEnd::Kind::IoError, 0, 101, state.outputFileName};
   }
 }

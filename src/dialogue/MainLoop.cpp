@@ -22,10 +22,11 @@ void NextKeyboardIdentifier(RunState& state) {
   state.identifier = state.identifierText;
 }
 
-void WriteToOutputFile(Run& run, std::string_view line) {
-  if (!run.state.outputFile.WriteLine(line)) {
-    throw RunEnd{RunEnd::Kind::IoError, 0, 101, run.state.outputFileName};
-  }
+void WriteToOutputFile(Console& console, Run& run, std::string_view line) {
+  if (!run.state.outputFile.WriteLine(line)) console.OutputFileFailed();
+  // A typed request's line is in the file as soon as it is on the screen; a file run writes in
+  // large blocks.
+  if (run.options.keyboardInput) console.SaveOutput();
 }
 
 // The full result line on the screen and, when saving, in the output file; then the pause that
@@ -35,7 +36,7 @@ void WriteSuccess(Console& console, Run& run) {
   BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
                       state.longitude);
   console.WriteLine(state.line);
-  if (run.options.saveToFile) WriteToOutputFile(run, state.line);
+  if (run.options.saveToFile) WriteToOutputFile(console, run, state.line);
   if (!run.options.saveToFile && !run.options.keyboardInput) console.Pause();
 }
 
@@ -44,18 +45,17 @@ void WriteFailure(Console& console, Run& run) {
   auto& state = run.state;
   console.WriteLine(state.line);
   if (run.options.saveToFile) {
-    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText,
-                        state.latitude, state.longitude);
-    WriteToOutputFile(run, state.line);
+    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
+                        state.longitude);
+    WriteToOutputFile(console, run, state.line);
   }
   if (run.options.pauseOnError) console.Pause();
 }
 
 }  // namespace
 
-void BuildFullResultLine(std::string& line, const RunOptions& options,
-                         std::string_view identifier, std::string_view carterText,
-                         double latitude, double longitude) {
+void BuildFullResultLine(std::string& line, const RunOptions& options, std::string_view identifier,
+                         std::string_view carterText, double latitude, double longitude) {
   // The two numbers first, then the line in one piece, its length known.
   char numbers[2 * MaxRealTextLength + 2];
   char* numbersEnd = numbers;

@@ -16,11 +16,15 @@ namespace {
 int OpenErrorNumber(int error) {
   switch (error) {
     case 0:
-    case ENOENT: return 2;   // file not found
-    case ENOTDIR: return 3;  // path not found
+    case ENOENT:
+      return 2;  // file not found
+    case ENOTDIR:
+      return 3;  // path not found
     case EMFILE:
-    case ENFILE: return 4;   // too many open files
-    default: return 5;       // access denied
+    case ENFILE:
+      return 4;  // too many open files
+    default:
+      return 5;  // access denied
   }
 }
 
@@ -70,18 +74,18 @@ void AskRecordLayout(Console& console, Run& run) {
              layout.recordLength, layout.carterLength, layout.carterOffset);
     return;
   }
-  AskField(console,
-           {"Enter length of latitude:             ", 1, 255,
-            "Latitude should be between 1 and 255 characters",
-            "Enter offset to start of latitude:    ", 1,
-            "Latitude cannot extend beyond end of record"},
-           layout.recordLength, layout.latitudeLength, layout.latitudeOffset);
-  AskField(console,
-           {"Enter length of longitude:            ", 1, 255,
-            "Longitude should be between 1 and 255 characters",
-            "Enter offset to start of longitude:   ", 1,
-            "Longitude cannot extend beyond end of record"},
-           layout.recordLength, layout.longitudeLength, layout.longitudeOffset);
+  AskField(
+      console,
+      {"Enter length of latitude:             ", 1, 255,
+       "Latitude should be between 1 and 255 characters",
+       "Enter offset to start of latitude:    ", 1, "Latitude cannot extend beyond end of record"},
+      layout.recordLength, layout.latitudeLength, layout.latitudeOffset);
+  AskField(
+      console,
+      {"Enter length of longitude:            ", 1, 255,
+       "Longitude should be between 1 and 255 characters",
+       "Enter offset to start of longitude:   ", 1, "Longitude cannot extend beyond end of record"},
+      layout.recordLength, layout.longitudeLength, layout.longitudeOffset);
 }
 
 void OpenInputFile(Console& console, Run& run) {
@@ -94,9 +98,26 @@ void OpenInputFile(Console& console, Run& run) {
     console.WriteLine("Can't find file or bad file name");
   }
   errno = 0;
-  if (!state.inputFile.Open(state.inputFileName)) {
+  if (!state.inputFile.Open(state.inputFileName, console.signals())) {
     throw RunEnd{RunEnd::Kind::IoError, 0, OpenErrorNumber(errno), state.inputFileName};
   }
+}
+
+// Creates the output file, or replaces what stands at its name; false when something has come to
+// stand at the name of a new file since it was looked at.
+bool OpenOutputFile(Console& console, RunState& state, bool replace) {
+  errno = 0;
+  const bool opened = replace ? state.outputFile.Replace(state.outputFileName, console.signals())
+                              : state.outputFile.Create(state.outputFileName, console.signals());
+  const int error = errno;
+  if (opened) {
+    console.KeepSaved(state.outputFile, state.outputFileName);
+    return true;
+  }
+  if (const int signal = state.outputFile.Interrupted())
+    throw RunEnd{RunEnd::Kind::Signal, signal, 0, {}};
+  if (!replace && error == EEXIST && platform::EntryExists(state.outputFileName)) return false;
+  throw RunEnd{RunEnd::Kind::IoError, 0, OpenErrorNumber(error), state.outputFileName};
 }
 
 void CreateOutputFile(Console& console, Run& run) {
@@ -105,18 +126,23 @@ void CreateOutputFile(Console& console, Run& run) {
     console.Write("Enter output data file specification: ");
     state.outputFileName = console.ReadLine();
     // Replacing the input file would destroy the records about to be read.
-    if (!run.options.keyboardInput && platform::SameFile(state.outputFileName, state.inputFileName)) {
+    if (!run.options.keyboardInput &&
+        platform::SameFile(state.outputFileName, state.inputFileName)) {
       console.Bell();
       console.WriteLine("Output file cannot be the input file");
       continue;
     }
-    // A file that exists but cannot be read is asked about too: replacing it loses it as well.
-    if (!platform::EntryExists(state.outputFileName)) break;
-    if (console.AskYesNo("\a" + state.outputFileName + " already exists, replace it")) break;
-  }
-  errno = 0;
-  if (!state.outputFile.Create(state.outputFileName)) {
-    throw RunEnd{RunEnd::Kind::IoError, 0, OpenErrorNumber(errno), state.outputFileName};
+    // A file that exists but cannot be read is asked about too, and so is a link that leads
+    // nowhere: replacing it loses it as well.
+    bool replace = platform::EntryExists(state.outputFileName);
+    for (;;) {
+      if (replace &&
+          !console.AskYesNo("\a" + state.outputFileName + " already exists, replace it")) {
+        break;
+      }
+      if (OpenOutputFile(console, state, replace)) return;
+      replace = true;
+    }
   }
 }
 

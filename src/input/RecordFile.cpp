@@ -12,8 +12,12 @@ namespace carter::input {
 
 namespace {
 
-// A read that failed ends the run with a runtime error.
+// A read that failed ends the run with a runtime error; a signal that came while the file was
+// waited for ends it as the signal does.
 void CheckRead(const platform::InputTextFile& file, std::string_view fileName) {
+  if (file.Interrupted() != 0) {
+    throw dialogue::RunEnd{dialogue::RunEnd::Kind::Signal, file.Interrupted(), 0, {}};
+  }
   if (file.Failed()) {
     throw dialogue::RunEnd{dialogue::RunEnd::Kind::IoError, 0, 100, std::string(fileName)};
   }

@@ -5,13 +5,15 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/SignalWatch.hpp"
+
 namespace carter::platform {
 
 enum class KeyKind {
   Char,        // a key with a character code (code)
   Special,     // a key without a character code: an arrow, a function key, Home, ...
   EndOfInput,  // the keyboard stream has ended or the terminal hung up
-  Signal,      // the run was interrupted: SIGINT, SIGTERM or SIGHUP (signal)
+  Signal,      // the run was interrupted: SIGINT, SIGTERM, SIGHUP or SIGQUIT (signal)
 };
 
 struct Key {
@@ -35,6 +37,8 @@ class Keyboard {
   // and returned; in a stream only a waiting ESC is taken, every other byte stays for the next
   // read. A signal that has arrived is returned as a Signal key.
   virtual std::optional<Key> TakeWaitingKey() = 0;
+  // The signals that file operations watch while they wait; none for a scripted keyboard.
+  virtual SignalWatch* Signals() { return nullptr; }
 };
 
 class Screen {

@@ -1,5 +1,7 @@
 // The real console on file descriptors 0 (keyboard) and 1 (screen): terminal settings saved and
-// given back in one place each, signals read through a signalfd, one key decoder.
+// given back in one place each, signals read through a signalfd, one key decoder. A screen that
+// can block (a pipe, a socket, a terminal) is written only when poll says it takes more, so a
+// signal ends the run even while the screen is not being read.
 //
 // Escape sequences used:
 //   ESC [ H        cursor to the top left corner (clear screen, with the next one)
@@ -13,12 +15,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -36,15 +41,28 @@ constexpr int EscapeTimeoutMs = 30;
 constexpr auto WaitingKeyInterval = std::chrono::milliseconds(2);
 // Screen bytes gathered before they are written out without a Flush.
 constexpr std::size_t ScreenBufferLimit = 64 * 1024;
+// Bytes written to a screen that can block after poll has found room: a pipe takes that many
+// without blocking once it has room at all.
+constexpr std::size_t ScreenWriteLimit = PIPE_BUF;
+// Once a signal ends the run, how long the screen may take to accept more, in ms, before what is
+// left for it is dropped.
+constexpr int EndingScreenPatienceMs = 1000;
 constexpr unsigned char CrCode = 13;
 constexpr unsigned char LfCode = 10;
 
 // The signals that the console reads as events instead of letting them act at once.
-constexpr std::array HandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT};
+constexpr std::array HandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
 
 bool IsIgnored(int signo) {
   struct sigaction action {};
   return ::sigaction(signo, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Whether a write to the screen may wait for its reader: a pipe, a socket or a terminal.
+bool ScreenMayBlock() {
+  struct stat info {};
+  if (::fstat(OutputFd, &info) != 0) return false;
+  return S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || ::isatty(OutputFd) == 1;
 }
 
 bool ClearScreenWanted() {
@@ -90,7 +108,7 @@ int AboveStandardStreams(int fd) {
 
 }  // namespace
 
-struct RealConsole::Impl final : Keyboard, Screen {
+struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   Impl();
   ~Impl() override;
   Impl(const Impl&) = delete;
@@ -102,14 +120,21 @@ struct RealConsole::Impl final : Keyboard, Screen {
   bool WriteLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
+  SignalWatch* Signals() override { return this; }
+  int Descriptor() const override { return signalFd_; }
+  int EndingSignal() const override { return endingSignal_; }
+  int ReadSignals() override;
 
  private:
   // ---- terminal settings: saved once, given back in one place ----
   void ApplyRunSettings();
   void RestoreSettings();
   // ---- signals ----
-  std::optional<Key> HandleSignals();
+  std::optional<Key> SignalKey() const;
   void Suspend();
+  // ---- screen bytes ----
+  bool FlushOutput(bool watchSignals);
+  bool WaitForScreen();
   // ---- keyboard bytes ----
   bool Fill();
   bool WaitForByte(int timeoutMs);
@@ -128,6 +153,8 @@ struct RealConsole::Impl final : Keyboard, Screen {
   sigset_t handled_{};
   sigset_t oldMask_{};
   struct sigaction oldPipeAction_ {};
+  // The signal that ends the run, once one has been read; it stays for every later look.
+  int endingSignal_ = 0;
 
   std::array<unsigned char, 4096> input_{};
   std::size_t inBegin_ = 0;
@@ -140,12 +167,16 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::string output_;
   bool outputFailed_ = false;
   bool clearWanted_ = false;
+  bool screenMayBlock_ = false;
+  // The run ends by a signal and the screen has not taken its text in time: it gets no more.
+  bool screenAbandoned_ = false;
 };
 
 RealConsole::Impl::Impl() {
   OccupyIfClosed(InputFd);
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
+  screenMayBlock_ = ScreenMayBlock();
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -198,14 +229,16 @@ void RealConsole::Impl::ApplyRunSettings() {
 
 void RealConsole::Impl::RestoreSettings() {
   if (!settingsApplied_) return;
-  while (::tcsetattr(InputFd, TCSADRAIN, &savedSettings_) != 0 && errno == EINTR) {
+  // A terminal that stopped taking output would never drain: its settings come back at once.
+  const int when = screenAbandoned_ ? TCSANOW : TCSADRAIN;
+  while (::tcsetattr(InputFd, when, &savedSettings_) != 0 && errno == EINTR) {
   }
   settingsApplied_ = false;
 }
 
 // Stops the process as Ctrl-Z would, with the terminal as it was found, until SIGCONT.
 void RealConsole::Impl::Suspend() {
-  Flush();
+  FlushOutput(false);
   RestoreSettings();
   sigset_t stop;
   ::sigemptyset(&stop);
@@ -218,23 +251,29 @@ void RealConsole::Impl::Suspend() {
   ApplyRunSettings();
 }
 
-// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key.
-std::optional<Key> RealConsole::Impl::HandleSignals() {
-  if (signalFd_ < 0) return std::nullopt;
+// Reads the signals that have arrived: Ctrl-Z suspends, SIGCONT resumes, and the first of
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT becomes the signal that ends the run.
+int RealConsole::Impl::ReadSignals() {
+  if (signalFd_ < 0) return endingSignal_;
   for (;;) {
     signalfd_siginfo info{};
     const ssize_t got = ::read(signalFd_, &info, sizeof info);
     if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+    if (got != static_cast<ssize_t>(sizeof info)) return endingSignal_;
     const int signo = static_cast<int>(info.ssi_signo);
     if (signo == SIGTSTP) {
-      Suspend();
+      if (endingSignal_ == 0) Suspend();
     } else if (signo == SIGCONT) {
-      ApplyRunSettings();
-    } else {
-      return Key{KeyKind::Signal, 0, signo};
+      if (endingSignal_ == 0) ApplyRunSettings();
+    } else if (endingSignal_ == 0) {
+      endingSignal_ = signo;
     }
   }
+}
+
+std::optional<Key> RealConsole::Impl::SignalKey() const {
+  if (endingSignal_ == 0) return std::nullopt;
+  return Key{KeyKind::Signal, 0, endingSignal_};
 }
 
 // Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.
@@ -324,6 +363,7 @@ Key RealConsole::Impl::DecodeEscape() {
 
 Key RealConsole::Impl::ReadKey() {
   for (;;) {
+    if (auto signal = SignalKey()) return *signal;
     DropLfAfterCr();
     if (inBegin_ < inEnd_) return DecodeKey();
     if (inputEnded_) return Key{KeyKind::EndOfInput, 0, 0};
@@ -337,7 +377,8 @@ Key RealConsole::Impl::ReadKey() {
       continue;
     }
     if (count == 2 && fds[1].revents != 0) {
-      if (auto signal = HandleSignals()) return *signal;
+      ReadSignals();
+      if (auto signal = SignalKey()) return *signal;
     }
     if ((fds[0].revents & POLLNVAL) != 0) {
       inputEnded_ = true;
@@ -348,6 +389,7 @@ Key RealConsole::Impl::ReadKey() {
 }
 
 std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
+  if (auto signal = SignalKey()) return signal;
   DropLfAfterCr();
   const bool buffered = inBegin_ < inEnd_;
   if (buffered && isTerminal_) return DecodeKey();
@@ -356,7 +398,8 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
   const auto now = CoarseNow();
   if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
   lastLook_ = now;
-  if (auto signal = HandleSignals()) return signal;
+  ReadSignals();
+  if (auto signal = SignalKey()) return signal;
   // A stream's waiting byte that is not ESC stays the next key.
   if (buffered || inputEnded_) return std::nullopt;
   if (!ByteNow()) return std::nullopt;
@@ -383,9 +426,37 @@ bool RealConsole::Impl::WriteLine(std::string_view text) {
 }
 
 bool RealConsole::Impl::Flush() {
+  return FlushOutput(true);
+}
+
+// Waits until a screen that can block takes more; false when it should get nothing more: a
+// signal ends the run and the screen has not taken anything for a while.
+bool RealConsole::Impl::WaitForScreen() {
+  for (;;) {
+    if (screenAbandoned_) return false;
+    const bool ending = endingSignal_ != 0;
+    std::array<pollfd, 2> fds{{{OutputFd, POLLOUT, 0}, {ending ? -1 : signalFd_, POLLIN, 0}}};
+    const int ready = ::poll(fds.data(), fds.size(), ending ? EndingScreenPatienceMs : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return true;  // the write itself then tells what is wrong
+    if (ready == 0) {
+      screenAbandoned_ = true;
+      return false;
+    }
+    if (fds[1].revents != 0) ReadSignals();
+    if (fds[0].revents != 0) return true;
+  }
+}
+
+bool RealConsole::Impl::FlushOutput(bool watchSignals) {
   std::size_t done = 0;
   while (!outputFailed_ && done < output_.size()) {
-    const ssize_t written = ::write(OutputFd, output_.data() + done, output_.size() - done);
+    std::size_t size = output_.size() - done;
+    if (screenMayBlock_ && watchSignals) {
+      if (!WaitForScreen()) break;
+      size = std::min(size, ScreenWriteLimit);
+    }
+    const ssize_t written = ::write(OutputFd, output_.data() + done, size);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written < 0 && errno == EINTR) {

@@ -1,7 +1,8 @@
 // The real console: standard input as the keyboard and standard output as the screen.
 // A terminal is switched to non-canonical mode without echo for the whole run and given its old
-// settings back on every way out; SIGINT, SIGTERM and SIGHUP arrive as Signal keys; Ctrl-Z
-// suspends with the old settings and resumes with the run's own.
+// settings back on every way out; SIGINT, SIGTERM, SIGHUP and SIGQUIT arrive as Signal keys and
+// through the keyboard's SignalWatch; Ctrl-Z suspends with the old settings and resumes with the
+// run's own.
 #pragma once
 
 #include <memory>

@@ -1,9 +1,11 @@
 // Text files on POSIX file descriptors: input read in large chunks and cut into lines at CR LF,
 // CR or LF (Ctrl-Z ends the text), output gathered in a buffer and written out at line
-// boundaries. Every system call is checked and EINTR is retried.
+// boundaries. Every system call is checked and EINTR is retried. Descriptors are non-blocking:
+// every wait is a poll that watches the run's signals too.
 #include "platform/TextFile.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,19 +26,43 @@ constexpr char CtrlZ = 26;
 constexpr char Cr = '\r';
 constexpr char Lf = '\n';
 
-// Writes all of data; false when a write failed or could not make progress (a full disk).
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
+// How long to wait before trying again to open a FIFO for writing that has no reader, in ms.
+constexpr int ReaderRetryMs = 20;
+
+// Waits until fd is ready for events, watching the signals; the signal that ends the run, else
+// 0. A regular file is always ready: then this is one look at the signals for a whole chunk.
+int WaitReady(int fd, short events, SignalWatch* signals) {
+  for (;;) {
+    if (signals != nullptr && signals->EndingSignal() != 0) return signals->EndingSignal();
+    pollfd fds[2] = {{fd, events, 0}, {signals != nullptr ? signals->Descriptor() : -1, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return 0;  // the read or write itself then tells what is wrong
+    if (fds[1].revents != 0 && signals->ReadSignals() != 0) return signals->EndingSignal();
+    if (fds[0].revents != 0) return 0;
+  }
+}
+
+enum class WriteOutcome { Done, Failed, Interrupted };
+
+// Writes all of data, waiting while a pipe is full; done counts the bytes written. Failed when
+// a write failed or could not make progress (a full disk).
+WriteOutcome WriteAll(int fd, const char* data, std::size_t size, const WriteCall& write,
+                      SignalWatch* signals, std::size_t& done) {
+  done = 0;
+  while (done < size) {
+    const ssize_t written =
+        write ? write(fd, data + done, size - done) : ::write(fd, data + done, size - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return false;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return WriteOutcome::Failed;
+      if (WaitReady(fd, POLLOUT, signals) != 0) return WriteOutcome::Interrupted;
+      continue;
     }
-    if (written == 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    if (written == 0) return WriteOutcome::Failed;
+    done += static_cast<std::size_t>(written);
   }
-  return true;
+  return WriteOutcome::Done;
 }
 
 // The high bit of each of the 8 bytes of word that is below 27, the codes of CR, LF and Ctrl-Z
@@ -92,7 +118,9 @@ bool FileExists(const std::string& name) {
 
 bool EntryExists(const std::string& name) {
   struct stat info {};
-  return !name.empty() && ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+  if (name.empty()) return false;
+  if (::stat(name.c_str(), &info) == 0) return !S_ISDIR(info.st_mode);
+  return ::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool SameFile(const std::string& first, const std::string& second) {
@@ -109,21 +137,26 @@ InputTextFile::~InputTextFile() {
   Close();
 }
 
-bool InputTextFile::Open(const std::string& name) {
+bool InputTextFile::Open(const std::string& name, SignalWatch* signals) {
   Close();
   failed_ = false;
   ended_ = false;
+  interrupted_ = 0;
   begin_ = end_ = 0;
   if (name.empty()) return false;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO opens at once, and its writer is waited for with the signals watched.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};
   // A directory opens but is no text file.
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
+    errno = error;
     return false;
   }
   fd_ = fd;
+  signals_ = signals;
   buffer_.resize(ChunkSize);
   return true;
 }
@@ -132,12 +165,19 @@ bool InputTextFile::Fill() {
   begin_ = end_ = 0;
   if (ended_ || fd_ < 0) return false;
   for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    // Also before a read that would not wait: an endless file still lets a signal end the run.
+    if (const int signo = WaitReady(fd_, POLLIN, signals_)) {
+      interrupted_ = signo;
+      ended_ = true;
+      return false;
+    }
+    const ssize_t got = read_ ? read_(fd_, buffer_.data(), buffer_.size())
+                              : ::read(fd_, buffer_.data(), buffer_.size());
     if (got > 0) {
       end_ = static_cast<std::size_t>(got);
       return true;
     }
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (got < 0) failed_ = true;
     ended_ = true;
     return false;
@@ -216,16 +256,63 @@ OutputTextFile::~OutputTextFile() {
   Close();
 }
 
-bool OutputTextFile::Create(const std::string& name) {
-  Close();
-  failed_ = false;
-  buffer_.clear();
-  if (name.empty()) return false;
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+bool OutputTextFile::Opened(int fd, SignalWatch* signals) {
   fd_ = fd;
+  signals_ = signals;
   buffer_.reserve(ChunkSize);
   return true;
+}
+
+bool OutputTextFile::Create(const std::string& name, SignalWatch* signals) {
+  Close();
+  failed_ = false;
+  interrupted_ = 0;
+  written_ = 0;
+  buffer_.clear();
+  if (name.empty()) return false;
+  // O_EXCL: a link planted at the name since it was looked at is not followed.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+  return fd >= 0 && Opened(fd, signals);
+}
+
+// Waits a moment for a FIFO to get its reader; false when a signal ends the run instead.
+bool OutputTextFile::WaitForReader() {
+  pollfd fd{signals_ != nullptr ? signals_->Descriptor() : -1, POLLIN, 0};
+  if (signals_ != nullptr && signals_->EndingSignal() == 0 && ::poll(&fd, 1, ReaderRetryMs) > 0) {
+    signals_->ReadSignals();
+  } else if (signals_ == nullptr) {
+    ::poll(nullptr, 0, ReaderRetryMs);
+  }
+  interrupted_ = signals_ != nullptr ? signals_->EndingSignal() : 0;
+  return interrupted_ == 0;
+}
+
+bool OutputTextFile::Replace(const std::string& name, SignalWatch* signals) {
+  Close();
+  failed_ = false;
+  interrupted_ = 0;
+  written_ = 0;
+  buffer_.clear();
+  signals_ = signals;
+  if (name.empty()) return false;
+  for (;;) {
+    // No O_CREAT: nothing is ever created through a link here.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return Opened(fd, signals);
+    if (errno == EINTR) continue;
+    // A FIFO that nobody reads yet: a blocking open would wait for its reader.
+    if (errno == ENXIO) {
+      if (!WaitForReader()) return false;
+      continue;
+    }
+    if (errno != ENOENT) return false;
+    struct stat info {};
+    // A link that leads nowhere is replaced itself; its target is not made.
+    if (::lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::unlink(name.c_str()) != 0) {
+      return false;
+    }
+    return Create(name, signals);
+  }
 }
 
 bool OutputTextFile::WriteLine(std::string_view line) {
@@ -239,7 +326,26 @@ bool OutputTextFile::WriteLine(std::string_view line) {
 
 bool OutputTextFile::Flush() {
   if (fd_ < 0 || failed_) return false;
-  if (!WriteAll(fd_, buffer_.data(), buffer_.size())) failed_ = true;
+  if (buffer_.empty()) return true;
+  std::size_t done = 0;
+  const WriteOutcome outcome =
+      WriteAll(fd_, buffer_.data(), buffer_.size(), write_, signals_, done);
+  if (outcome == WriteOutcome::Done) {
+    written_ += static_cast<off_t>(done);
+  } else {
+    failed_ = true;
+    if (outcome == WriteOutcome::Interrupted) interrupted_ = signals_->EndingSignal();
+    // A line taken in part is cut off again (a file; a pipe keeps what it took). Lines hold no
+    // LF of their own, so the last LF taken ends the last whole line.
+    const std::size_t lastLf = done > 0 ? buffer_.rfind('\n', done - 1) : std::string::npos;
+    const std::size_t whole = lastLf == std::string::npos ? 0 : lastLf + 1;
+    if (whole < done) {
+      const int error = errno;
+      static_cast<void>(::ftruncate(fd_, written_ + static_cast<off_t>(whole)));
+      errno = error;
+    }
+    written_ += static_cast<off_t>(whole);
+  }
   buffer_.clear();
   return !failed_;
 }

@@ -479,9 +479,9 @@ TEST(RunEnd, FullOutputFileIsARuntimeError) {
                             Asked("\a/dev/full already exists, replace it", 'y') + "\n" +
                             "\nEnter Carter coordinate or QUIT to quit: 1200FNL 300FEL 10-C-23\n" +
                             "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n" +
-                            "\nEnter Carter coordinate or QUIT to quit: QUIT\n" +
-                            Asked(QuitQuestion, 'y') + "Runtime error 101 at /dev/full.\n");
+                            "Runtime error 101 at /dev/full.\n");
   EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.rest, "QUIT\ny");
   EXPECT_EQ(run.errorText, "");
 }
 

@@ -522,9 +522,7 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
         {"file (y/n)? ", "y"},
         {"output data file specification: ", "/dev/full\r"},
         {"replace it (y/n)? ", "y"},
-        {Prompt, "1200FNL 300FEL 10-C-23\r"},
-        {Prompt, "QUIT\r"},
-        {Quit, "y"}},
+        {Prompt, "1200FNL 300FEL 10-C-23\r"}},
        101},
       // An arrow is one key without a code: at a pause a key, at a question a wrong key, in a
       // typed line nothing; ESC erases the line typed so far and Backspace its last character.

@@ -183,10 +183,10 @@ TEST_F(TextFileTest, WritesEveryLineWithCrLf) {
   EXPECT_EQ(Contents(path), "first\r\n\r\na\0b\r\n"sv);
 }
 
-TEST_F(TextFileTest, CreateReplacesAnExistingFile) {
+TEST_F(TextFileTest, ReplaceEmptiesAnExistingFile) {
   const std::string path = Write("out.txt", "old contents that are longer\r\n");
   OutputTextFile file;
-  ASSERT_TRUE(file.Create(path));
+  ASSERT_TRUE(file.Replace(path));
   EXPECT_TRUE(file.WriteLine("new"));
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(Contents(path), "new\r\n");
@@ -220,14 +220,14 @@ TEST_F(TextFileTest, TheFileHoldsWholeLinesOnlyAndAllOfThem) {
 
 TEST_F(TextFileTest, AFullDiskFailsTheWrite) {
   OutputTextFile file;
-  ASSERT_TRUE(file.Create("/dev/full"));
+  ASSERT_TRUE(file.Replace("/dev/full"));
   EXPECT_TRUE(file.WriteLine("buffered"));  // nothing written yet
   EXPECT_FALSE(file.Flush());
   EXPECT_FALSE(file.WriteLine("more"));
   EXPECT_FALSE(file.Close());
 
   OutputTextFile big;
-  ASSERT_TRUE(big.Create("/dev/full"));
+  ASSERT_TRUE(big.Replace("/dev/full"));
   bool written = true;
   for (int i = 0; i < 10000 && written; ++i) written = big.WriteLine("a line of text");
   EXPECT_FALSE(written);
