@@ -45,8 +45,8 @@ void WriteFailure(Console& console, Run& run) {
   auto& state = run.state;
   console.WriteLine(state.line);
   if (run.options.saveToFile) {
-    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
-                        state.longitude);
+    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText,
+                        state.latitude, state.longitude);
     WriteToOutputFile(console, run, state.line);
   }
   if (run.options.pauseOnError) console.Pause();
@@ -54,8 +54,9 @@ void WriteFailure(Console& console, Run& run) {
 
 }  // namespace
 
-void BuildFullResultLine(std::string& line, const RunOptions& options, std::string_view identifier,
-                         std::string_view carterText, double latitude, double longitude) {
+void BuildFullResultLine(std::string& line, const RunOptions& options,
+                         std::string_view identifier, std::string_view carterText,
+                         double latitude, double longitude) {
   // The two numbers first, then the line in one piece, its length known.
   char numbers[2 * MaxRealTextLength + 2];
   char* numbersEnd = numbers;

@@ -16,15 +16,11 @@ namespace {
 int OpenErrorNumber(int error) {
   switch (error) {
     case 0:
-    case ENOENT:
-      return 2;  // file not found
-    case ENOTDIR:
-      return 3;  // path not found
+    case ENOENT: return 2;   // file not found
+    case ENOTDIR: return 3;  // path not found
     case EMFILE:
-    case ENFILE:
-      return 4;  // too many open files
-    default:
-      return 5;  // access denied
+    case ENFILE: return 4;   // too many open files
+    default: return 5;       // access denied
   }
 }
 
@@ -74,18 +70,18 @@ void AskRecordLayout(Console& console, Run& run) {
              layout.recordLength, layout.carterLength, layout.carterOffset);
     return;
   }
-  AskField(
-      console,
-      {"Enter length of latitude:             ", 1, 255,
-       "Latitude should be between 1 and 255 characters",
-       "Enter offset to start of latitude:    ", 1, "Latitude cannot extend beyond end of record"},
-      layout.recordLength, layout.latitudeLength, layout.latitudeOffset);
-  AskField(
-      console,
-      {"Enter length of longitude:            ", 1, 255,
-       "Longitude should be between 1 and 255 characters",
-       "Enter offset to start of longitude:   ", 1, "Longitude cannot extend beyond end of record"},
-      layout.recordLength, layout.longitudeLength, layout.longitudeOffset);
+  AskField(console,
+           {"Enter length of latitude:             ", 1, 255,
+            "Latitude should be between 1 and 255 characters",
+            "Enter offset to start of latitude:    ", 1,
+            "Latitude cannot extend beyond end of record"},
+           layout.recordLength, layout.latitudeLength, layout.latitudeOffset);
+  AskField(console,
+           {"Enter length of longitude:            ", 1, 255,
+            "Longitude should be between 1 and 255 characters",
+            "Enter offset to start of longitude:   ", 1,
+            "Longitude cannot extend beyond end of record"},
+           layout.recordLength, layout.longitudeLength, layout.longitudeOffset);
 }
 
 void OpenInputFile(Console& console, Run& run) {
@@ -126,8 +122,7 @@ void CreateOutputFile(Console& console, Run& run) {
     console.Write("Enter output data file specification: ");
     state.outputFileName = console.ReadLine();
     // Replacing the input file would destroy the records about to be read.
-    if (!run.options.keyboardInput &&
-        platform::SameFile(state.outputFileName, state.inputFileName)) {
+    if (!run.options.keyboardInput && platform::SameFile(state.outputFileName, state.inputFileName)) {
       console.Bell();
       console.WriteLine("Output file cannot be the input file");
       continue;
