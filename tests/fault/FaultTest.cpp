@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -110,10 +112,11 @@ std::vector<std::string> ScreenResultLines(std::string_view screen) {
 
 // ---- the program on pipes ----
 
-// carter started in a directory with its keyboard, screen and standard error on pipes.
+// carter started in a directory with its keyboard, screen and standard error on pipes; inChild
+// runs in the child just before the program starts (a signal ignored, a limit lowered).
 class Carter {
  public:
-  explicit Carter(const fs::path& directory) {
+  explicit Carter(const fs::path& directory, const std::function<void()>& inChild = {}) {
     int in[2];
     int out[2];
     int err[2];
@@ -125,6 +128,7 @@ class Carter {
       ::dup2(err[1], 2);
       for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
       if (::chdir(directory.c_str()) != 0) ::_exit(127);
+      if (inChild) inChild();
       ::execl(CARTER_BINARY, CARTER_BINARY, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -170,10 +174,17 @@ class Carter {
     return true;
   }
 
+  // Reads the screen for a while, so that the program does not wait on a full screen pipe.
+  void Drain(std::chrono::milliseconds duration) {
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < deadline && ReadSome(deadline)) {
+    }
+  }
+
   // Reads the screen and standard error to their end and gives the exit code: 1000 + the
   // signal for a program killed by a signal, -1 when it did not end in time.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
+  int Wait(std::chrono::seconds patience = Patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (ReadSome(deadline)) {
     }
     while (std::chrono::steady_clock::now() < deadline) {
@@ -303,6 +314,62 @@ TEST(FaultOutput, AScreenThatIsClosedEarlyEndsTheRunWithAnError) {
   EXPECT_FALSE(lines.empty());
 }
 
+// A tmpfs of a given size mounted on a directory for one test, unmounted at its end.
+class SmallFilesystem {
+ public:
+  SmallFilesystem(const fs::path& path, std::string_view size) : path_(path) {
+    fs::create_directory(path_);
+    const std::string options = "size=" + std::string(size);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    error_ = errno;
+  }
+  ~SmallFilesystem() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  SmallFilesystem(const SmallFilesystem&) = delete;
+  SmallFilesystem& operator=(const SmallFilesystem&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const char* Error() const { return std::strerror(error_); }
+
+ private:
+  fs::path path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+TEST(FaultOutput, AFilesystemThatFillsUpKeepsTheFileEndingAtAWholeLine) {
+  // Mounting needs root, which CI has.
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can mount the small tmpfs";
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(20000));
+  std::vector<std::string> allLines;
+  {
+    Carter carter(directory.Path());
+    carter.Type(LatLongFileRun("all.txt"));
+    carter.EndKeys();
+    ASSERT_EQ(carter.Wait(), 0);
+    ASSERT_TRUE(SplitOutputLines(directory.Read("all.txt"), allLines));
+  }
+  // A file that takes some of the 64 KiB first moves the point where the disk is full.
+  for (const std::size_t filler : {0u, 1u, 5u * 4096 + 1, 9u * 4096, 14u * 4096 + 7}) {
+    SCOPED_TRACE(testing::Message() << "filler of " << filler << " bytes");
+    SmallFilesystem small(directory / "small", "64k");
+    ASSERT_TRUE(small.Mounted()) << small.Error();
+    directory.Write("small/filler", std::string(filler, 'f'));
+    Carter carter(directory.Path());
+    carter.Type(LatLongFileRun("small/out.txt"));
+    carter.EndKeys();
+    EXPECT_EQ(carter.Wait(), 101);
+    EXPECT_TRUE(EndsWith(carter.Screen(), "\nRuntime error 101 at small/out.txt.\n"));
+    std::vector<std::string> lines;
+    const std::string text = directory.Read("small/out.txt");
+    ASSERT_TRUE(SplitOutputLines(text, lines)) << "a half line at the end: " << text.size();
+    ASSERT_LT(lines.size(), allLines.size());
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), allLines.begin()));
+  }
+}
+
 // ---- the end of the keys at every kind of question ----
 
 struct EndOfKeysCase {
@@ -386,7 +453,7 @@ TEST(FaultSignals, ASignalInAFileRunKeepsEveryLineWrittenWhole) {
     ASSERT_TRUE(SplitOutputLines(directory.Read("all.txt"), allLines));
     ASSERT_EQ(allLines.size(), static_cast<std::size_t>(Records));
   }
-  const SignalCase cases[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}};
+  const SignalCase cases[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signo);
     fs::remove(directory / "out.txt");
@@ -418,6 +485,122 @@ TEST(FaultSignals, ASignalInAFileRunKeepsEveryLineWrittenWhole) {
       ASSERT_NE(next, lines.end()) << "shown but not in the file: " << line;
     }
   }
+}
+
+// A FIFO in the directory; the test holds one end of it where it says so.
+fs::path MakeFifo(const WorkDirectory& directory, std::string_view name) {
+  const fs::path path = directory / name;
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+  return path;
+}
+
+// Reads what a FIFO holds now, without waiting.
+std::string ReadWaiting(int fd) {
+  std::string text;
+  char buffer[65536];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// One state in which the program waits on a file, not on the keyboard.
+struct WaitingState {
+  std::string_view name;
+  // Makes the files, gives the keys and holds the FIFO ends; the descriptors are closed after.
+  std::function<std::string(const WorkDirectory&, std::vector<int>& held)> prepare;
+  // The whole lines the output file must hold; -1: it is a FIFO, whatever it took is whole lines.
+  int outputLines;
+};
+
+TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
+  const std::string records = LatLongRecords(3);
+  const WaitingState states[] = {
+      {"an input FIFO without a writer",
+       [](const WorkDirectory& directory, std::vector<int>&) {
+         MakeFifo(directory, "in.fifo");
+         return " ynnin.fifo\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n";
+       },
+       0},
+      {"an output FIFO without a reader",
+       [](const WorkDirectory& directory, std::vector<int>&) {
+         MakeFifo(directory, "out.fifo");
+         return " nyyout.fifo\ny";  // it exists: the replace question is answered
+       },
+       -1},
+      {"a stalled input FIFO",
+       [&records](const WorkDirectory& directory, std::vector<int>& held) {
+         const fs::path fifo = MakeFifo(directory, "in.fifo");
+         // Read and write: the FIFO has a writer that sends three records and then nothing.
+         held.push_back(::open(fifo.c_str(), O_RDWR));
+         WriteAll(held.back(), records);
+         return " ynnin.fifo\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n";
+       },
+       3},
+      {"/dev/zero",
+       [](const WorkDirectory&, std::vector<int>&) {
+         return std::string(" ynn/dev/zero\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n");
+       },
+       0},
+      {"a long run of NUL bytes",
+       [&records](const WorkDirectory& directory, std::vector<int>&) {
+         directory.Write("in.txt", records);
+         // Sparse: 64 GiB of NUL bytes that cost no disk, more than the run can read.
+         fs::resize_file(directory / "in.txt", std::uintmax_t{64} << 30);
+         return LatLongFileRun("out.txt");
+       },
+       3},
+      {"a blocked write",
+       [](const WorkDirectory& directory, std::vector<int>& held) {
+         directory.Write("in.txt", LatLongRecords(20000));
+         // A reader that never reads: the FIFO fills up and the program's write waits.
+         held.push_back(::open(MakeFifo(directory, "out.fifo").c_str(), O_RDONLY | O_NONBLOCK));
+         return LatLongFileRun("out.fifo") + "y";
+       },
+       -1},
+  };
+  const SignalCase signals[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+  for (const WaitingState& state : states) {
+    for (const SignalCase& c : signals) {
+      SCOPED_TRACE(testing::Message() << state.name << ", signal " << c.signo);
+      WorkDirectory directory;
+      std::vector<int> held;
+      const std::string keys = state.prepare(directory, held);
+      Carter carter(directory.Path());
+      carter.Type(keys);  // the keyboard stays open: only the signal can end the run
+      // Long enough for the program to reach its wait; the screen is read meanwhile.
+      carter.Drain(std::chrono::milliseconds(300));
+      ::kill(carter.Pid(), c.signo);
+      EXPECT_EQ(carter.Wait(std::chrono::seconds(10)), c.exitCode) << carter.Screen();
+      EXPECT_TRUE(EndsWith(carter.Screen(), c.signo == SIGINT ? "\n^C\n" : "\n"))
+          << carter.Screen();
+      EXPECT_EQ(carter.Screen().find("Bye"), std::string::npos);
+      EXPECT_EQ(carter.Errors(), "");
+      std::vector<std::string> lines;
+      if (state.outputLines >= 0) {
+        ASSERT_TRUE(SplitOutputLines(directory.Read("out.txt"), lines));
+        EXPECT_EQ(lines.size(), static_cast<std::size_t>(state.outputLines));
+      } else if (!held.empty()) {
+        EXPECT_TRUE(SplitOutputLines(ReadWaiting(held.back()), lines));
+      }
+      for (const int fd : held) ::close(fd);
+    }
+  }
+}
+
+TEST(FaultSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  WorkDirectory directory;
+  // As under nohup.
+  Carter carter(directory.Path(), [] { ::signal(SIGHUP, SIG_IGN); });
+  carter.Type(" nyn1200FNL 300FEL 10-C-23\n");
+  ASSERT_TRUE(carter.WaitFor("-87.584357\n")) << carter.Screen();
+  ::kill(carter.Pid(), SIGHUP);
+  carter.Drain(std::chrono::milliseconds(100));
+  carter.Type("QUIT\ny");
+  carter.EndKeys();
+  EXPECT_EQ(carter.Wait(), 0);
+  EXPECT_TRUE(EndsWith(carter.Screen(), "Do you really want to quit (y/n)? y\nBye\n"))
+      << carter.Screen();
 }
 
 // ---- a real terminal ----
@@ -475,6 +658,7 @@ struct Step {
   std::string_view waitFor;
   std::string_view keys;
   int signo = 0;
+  int settleMs = 0;  // a wait before the keys or the signal, for a state the screen does not show
 };
 
 struct WayOut {
@@ -537,6 +721,21 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
         {Quit, "y"}},
        0},
       {"Ctrl-C", then(keyboardRun, {{Prompt, "\x03"}}), 255},
+      {"Ctrl-\\", then(keyboardRun, {{Prompt, "\x1c"}}), 131},
+      {"SIGQUIT while an input FIFO has no writer",
+       {{Title, " "},
+        {"Carters (y/n)? ", "n"},
+        {"keyboard (y/n)? ", "n"},
+        {"input data file specification: ", "in.fifo\r"},
+        {"error (y/n)? ", "n"},
+        {"Enter record length:", "40\r"},
+        {"Enter length of record identifier:", "5\r"},
+        {"Enter offset to start of identifier:", "0\r"},
+        {"Enter length of Carter coordinate:", "22\r"},
+        {"Enter offset to start of coordinates:", "5\r"},
+        {"save data to a file (y/n)? ", "n"},
+        {"", "", SIGQUIT, 300}},
+       131},
       {"SIGTERM", then(keyboardRun, {{Prompt, "", SIGTERM}}), 143},
       {"SIGHUP", then(keyboardRun, {{Prompt, "", SIGHUP}}), 129},
       {"Ctrl-Z and resume",
@@ -546,6 +745,7 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
     SCOPED_TRACE(way.name);
     WorkDirectory directory;
     directory.Write("in.txt", "    11200FNL 300FEL 10-C-23      \r\n");
+    ASSERT_EQ(::mkfifo((directory / "in.fifo").c_str(), 0600), 0);
     int master = -1;
     const pid_t leader = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (leader == 0) ::_exit(RunCarterAsAJob(directory.Path()));
@@ -586,6 +786,7 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
     for (const Step& step : way.steps) {
       ASSERT_TRUE(waitFor(step.waitFor)) << step.waitFor << "\n" << output;
       ASSERT_TRUE(waitForOwnMode()) << output;
+      ::usleep(static_cast<useconds_t>(step.settleMs) * 1000);
       if (step.signo != 0) ::kill(job, step.signo);
       WriteAll(master, step.keys);
     }
