@@ -1,13 +1,18 @@
 // Whole runs on record files, in-process: the setup dialogue, the records of both directions with
 // every kind of bad record, the pauses, the output file's bytes, and every way a run can end.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dialogue/WholeRun.hpp"
+#include "input/RecordFile.hpp"
 
 namespace carter {
 namespace {
@@ -445,6 +450,116 @@ TEST_F(DialogueFiles, ExistingOutputFileIsReplacedOnlyAfterYes) {
   EXPECT_TRUE(fs::exists(replaced));
 }
 
+TEST_F(DialogueFiles, ALinkThatLeadsNowhereIsAnExistingOutputFile) {
+  const std::string link = Path("link.txt");
+  const std::string target = Path("nowhere.txt");
+  fs::create_symlink(target, link);
+  const RunResult run =
+      RunScript(" nyy" + link + "\nn" + link + "\ny1200FNL 300FEL 10-C-23\nQUIT\ny");
+  EXPECT_EQ(run.screen, Asked(DirectionQuestion, 'n') + Asked(KeyboardQuestion, 'y') + "\n" +
+                            Asked(SaveQuestion, 'y') + Typed(OutputPrompt, link) +
+                            Asked("\a" + link + " already exists, replace it", 'n') +
+                            Typed(OutputPrompt, link) +
+                            Asked("\a" + link + " already exists, replace it", 'y') + "\n" +
+                            "\nEnter Carter coordinate or QUIT to quit: 1200FNL 300FEL 10-C-23\n" +
+                            "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n" +
+                            "\nEnter Carter coordinate or QUIT to quit: QUIT\n" +
+                            Asked(QuitQuestion, 'y') + "Bye\n");
+  // The link is replaced by the file; nothing is made where it pointed.
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(ReadFile(link), "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n");
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// A scripted keyboard that notes what a file holds whenever a wait for a key begins at one of
+// the given places of the script.
+class FileWatchingKeyboard : public testing::ScriptKeyboard {
+ public:
+  FileWatchingKeyboard(const std::string& keys, fs::path file, std::vector<std::size_t> places)
+      : ScriptKeyboard(keys),
+        size_(keys.size()),
+        file_(std::move(file)),
+        places_(std::move(places)) {}
+  platform::Key ReadKey() override {
+    const std::size_t at = size_ - Rest().size();
+    if (std::find(places_.begin(), places_.end(), at) != places_.end()) {
+      seen.push_back(ReadFile(file_));
+    }
+    return ScriptKeyboard::ReadKey();
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::size_t size_;
+  fs::path file_;
+  std::vector<std::size_t> places_;
+};
+
+TEST_F(DialogueFiles, TheOutputFileHoldsEveryLineShownBeforeTheNextKeyIsAwaited) {
+  const std::string output = Path("wells.out");
+  const std::string line1 = "    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n";
+  const std::string line2 = "    2 \"10-C-23\"   0.000000   0.000000\r\n";
+  {
+    // Typed requests: each line is in the file before the next request is typed.
+    const std::string setup = " nyy" + output + "\n";
+    const std::string first = setup + "1200FNL 300FEL 10-C-23\n";
+    const std::string second = first + "10-C-23\n";
+    FileWatchingKeyboard keyboard(second + "QUIT\ny", output, {first.size(), second.size()});
+    testing::RecordingScreen screen;
+    std::string errorText;
+    EXPECT_EQ(dialogue::RunCarter(keyboard, screen, errorText), 0);
+    EXPECT_EQ(keyboard.seen, (std::vector<std::string>{line1, line1 + line2}));
+  }
+  {
+    // A file run: the lines so far are in the file when a pause waits.
+    const std::string input = Path("wells.txt");
+    WriteFile(input, std::string(CarterRecords));
+    const std::string keys = CarterFileKeys(input, 'y', output);
+    fs::remove(output);
+    FileWatchingKeyboard keyboard(keys + "      ", output, {keys.size()});
+    testing::RecordingScreen screen;
+    std::string errorText;
+    EXPECT_EQ(dialogue::RunCarter(keyboard, screen, errorText), 0);
+    EXPECT_EQ(keyboard.seen, (std::vector<std::string>{std::string(A1Line) + "\r\n" +
+                                                       std::string(A2Line) + "\r\n"}));
+  }
+}
+
+TEST_F(DialogueFiles, AReadThatFailsPartWayEndsTheRunWithoutTheHalfRecord) {
+  const std::string input = Path("wells.txt");
+  WriteFile(input, std::string(CarterRecords));
+  testing::ScriptKeyboard keyboard("");
+  testing::RecordingScreen screen;
+  dialogue::Console console(keyboard, screen);
+  dialogue::Run run;
+  run.options.keyboardInput = false;
+  run.layout = {40, 0, 24, 6, 0, 0, 0, 0};
+  run.state.inputFileName = input;
+  ASSERT_TRUE(run.state.inputFile.Open(input));
+  // The first record and half of the second come; then the disk fails.
+  std::size_t budget = 50;
+  run.state.inputFile.UseReadCall([&budget](int fd, void* data, std::size_t size) -> ssize_t {
+    if (budget == 0) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t got = ::read(fd, data, std::min(size, budget));
+    if (got > 0) budget -= static_cast<std::size_t>(got);
+    return got;
+  });
+  ASSERT_TRUE(input::NextCarterRequestFromFile(console, run));
+  EXPECT_EQ(run.state.identifier, "   A1");
+  try {
+    input::NextCarterRequestFromFile(console, run);
+    ADD_FAILURE() << "the run went on after the read failed";
+  } catch (const dialogue::RunEnd& end) {
+    EXPECT_EQ(end.kind, dialogue::RunEnd::Kind::IoError);
+    EXPECT_EQ(end.errorNumber, 100);
+    EXPECT_EQ(end.location, input);
+  }
+  EXPECT_EQ(screen.Text(), "");
+}
+
 TEST_F(DialogueFiles, OutputFileCannotBeTheInputFile) {
   const std::string input = Path("wells.txt");
   const std::string link = Path("link.txt");
@@ -495,7 +610,10 @@ TEST_F(DialogueFiles, OutputFileThatCannotBeCreatedIsARuntimeError) {
       {"", "Runtime error 002 at .\n", 2},
       {Path("no/such/folder.out"), "Runtime error 002 at " + Path("no/such/folder.out") + ".\n", 2},
       {folder_.string(), "Runtime error 005 at " + folder_.string() + ".\n", 5},
+      // A path through a file that is no directory.
+      {Path("plain.txt/out"), "Runtime error 003 at " + Path("plain.txt/out") + ".\n", 3},
   };
+  WriteFile(Path("plain.txt"), "x\r\n");
   for (const Case& c : cases) {
     const RunResult run = RunScript(" nyy" + c.name + "\n1200FNL 300FEL 10-C-23\n");
     EXPECT_EQ(run.screen, Asked(DirectionQuestion, 'n') + Asked(KeyboardQuestion, 'y') + "\n" +
@@ -503,6 +621,26 @@ TEST_F(DialogueFiles, OutputFileThatCannotBeCreatedIsARuntimeError) {
         << c.name;
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name;
   }
+}
+
+TEST_F(DialogueFiles, NoFileDescriptorLeftForTheOutputFileIsARuntimeError) {
+  const std::string output = Path("wells.out");
+  // The limit is the lowest descriptor free now: the next file cannot be opened.
+  const int lowestFree = ::dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit low = old;
+  low.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const RunResult run = RunScript(" nyy" + output + "\n1200FNL 300FEL 10-C-23\n");
+  ::setrlimit(RLIMIT_NOFILE, &old);
+  EXPECT_TRUE(
+      run.screen.ends_with(Typed(OutputPrompt, output) + "Runtime error 004 at " + output + ".\n"))
+      << run.screen;
+  EXPECT_EQ(run.exitCode, 4);
+  EXPECT_FALSE(fs::exists(output));
 }
 
 TEST_F(DialogueFiles, OutputFileFailingMidRunIsReportedOnTheScreen) {

@@ -1,10 +1,15 @@
 // Text files on small fixtures in a temporary directory: line ends, Ctrl-Z, long lines, chunk
-// boundaries, read and write failures, and the file name tests.
+// boundaries, read and write failures, links and FIFOs, signals while a file waits, and the file
+// name tests.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -192,6 +197,239 @@ TEST_F(TextFileTest, ReplaceEmptiesAnExistingFile) {
   EXPECT_EQ(Contents(path), "new\r\n");
 }
 
+// A write call that takes at most piece bytes at a time and, once budget bytes are written,
+// fails as a full disk does.
+WriteCall FillingDisk(std::size_t budget, std::size_t piece) {
+  return [budget, piece](int fd, const void* data, std::size_t size) mutable -> ssize_t {
+    const std::size_t taken = std::min({size, budget, piece});
+    if (taken == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t written = ::write(fd, data, taken);
+    if (written > 0) budget -= static_cast<std::size_t>(written);
+    return written;
+  };
+}
+
+TEST_F(TextFileTest, AWriteTakenInPartLeavesTheFileEndingAtAWholeLine) {
+  const std::string line = "0123456789";  // 12 bytes with its line end
+  struct Cut {
+    std::size_t budget;  // bytes the disk takes
+    std::size_t piece;   // bytes one write takes at most
+  };
+  const Cut cuts[] = {
+      {0, ChunkSize},              // nothing at all
+      {5, ChunkSize},              // in the first line
+      {12, ChunkSize},             // exactly one line
+      {13, ChunkSize},             // one byte into the second line
+      {1000, 7},                   // in small pieces, then full
+      {ChunkSize + 5, ChunkSize},  // in the second block
+      {3 * ChunkSize, 4096},       // a block boundary that is no line boundary
+  };
+  for (const Cut& cut : cuts) {
+    SCOPED_TRACE(testing::Message() << cut.budget << " bytes, " << cut.piece << " a write");
+    const std::string path = Path("out.txt");
+    ::unlink(path.c_str());
+    OutputTextFile file;
+    ASSERT_TRUE(file.Create(path));
+    file.UseWriteCall(FillingDisk(cut.budget, cut.piece));
+    bool written = true;
+    for (int i = 0; i < 40000 && written; ++i) written = file.WriteLine(line);
+    written = written && file.Flush();
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(file.Close());
+    const std::string contents = Contents(path);
+    EXPECT_EQ(contents.size(), cut.budget / 12 * 12);
+    for (std::size_t at = 0; at < contents.size(); at += 12) {
+      ASSERT_EQ(contents.substr(at, 12), line + "\r\n") << "at " << at;
+    }
+  }
+}
+
+TEST_F(TextFileTest, ANewFileIsNeverMadeThroughALink) {
+  const std::string target = Path("target.txt");
+  const std::string dangling = Path("dangling.txt");
+  const std::string existing = Write("existing.txt", "kept\r\n");
+  ASSERT_EQ(::symlink(target.c_str(), dangling.c_str()), 0);
+  OutputTextFile file;
+  errno = 0;
+  EXPECT_FALSE(file.Create(dangling));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(file.Create(existing));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(Contents(existing), "kept\r\n");
+}
+
+TEST_F(TextFileTest, ReplaceEmptiesALinkedFileAndReplacesALinkThatLeadsNowhere) {
+  const std::string file = Write("file.txt", "old\r\n");
+  const std::string link = Path("link.txt");
+  const std::string target = Path("target.txt");
+  const std::string dangling = Path("dangling.txt");
+  ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), dangling.c_str()), 0);
+  {
+    OutputTextFile out;
+    ASSERT_TRUE(out.Replace(link));
+    EXPECT_TRUE(out.WriteLine("new"));
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(Contents(file), "new\r\n");
+  {
+    OutputTextFile out;
+    ASSERT_TRUE(out.Replace(dangling));
+    EXPECT_TRUE(out.WriteLine("made"));
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(dangling));
+  EXPECT_EQ(Contents(dangling), "made\r\n");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  // A name gone since it was looked at is created anew.
+  OutputTextFile gone;
+  EXPECT_TRUE(gone.Replace(Path("gone.txt")));
+}
+
+// A read call that gives the first budget bytes of the file and then fails.
+ReadCall FailingRead(std::size_t budget) {
+  return [budget](int fd, void* data, std::size_t size) mutable -> ssize_t {
+    if (budget == 0) {
+      errno = EIO;
+      return -1;
+    }
+    const ssize_t got = ::read(fd, data, std::min(size, budget));
+    if (got > 0) budget -= static_cast<std::size_t>(got);
+    return got;
+  };
+}
+
+TEST_F(TextFileTest, AReadThatFailsPartWayFailsAfterTheWholeLinesBeforeIt) {
+  InputTextFile file;
+  ASSERT_TRUE(file.Open(Write("in.txt", "one\r\ntwo\r\nthree\r\n")));
+  file.UseReadCall(FailingRead(8));  // into the second line
+  std::string line;
+  ASSERT_FALSE(file.AtEnd());
+  file.ReadLine(line, 2048);
+  EXPECT_EQ(line, "one");
+  EXPECT_FALSE(file.Failed());
+  ASSERT_FALSE(file.AtEnd());
+  file.ReadLine(line, 2048);
+  EXPECT_TRUE(file.Failed());
+  EXPECT_TRUE(file.AtEnd());
+}
+
+// The run's signals as a test makes them arrive: a pipe that turns readable when one is sent.
+class TestSignals : public SignalWatch {
+ public:
+  TestSignals() { EXPECT_EQ(::pipe2(fds_, O_NONBLOCK | O_CLOEXEC), 0); }
+  ~TestSignals() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  TestSignals(const TestSignals&) = delete;
+  TestSignals& operator=(const TestSignals&) = delete;
+
+  void Send(int signo) {
+    pending_ = signo;
+    EXPECT_EQ(::write(fds_[1], "s", 1), 1);
+  }
+  int Descriptor() const override { return fds_[0]; }
+  int EndingSignal() const override { return ending_; }
+  int ReadSignals() override {
+    char byte = 0;
+    while (::read(fds_[0], &byte, 1) == 1) ending_ = pending_;
+    ++reads_;
+    return ending_;
+  }
+  int Reads() const { return reads_; }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int pending_ = 0;
+  int ending_ = 0;
+  int reads_ = 0;
+};
+
+TEST_F(TextFileTest, ASignalEndsEveryWaitOfAnInputFile) {
+  const std::string fifo = Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    // No writer: the file opens at once and its first read waits until the signal.
+    TestSignals signals;
+    InputTextFile file;
+    ASSERT_TRUE(file.Open(fifo, &signals));
+    signals.Send(SIGTERM);
+    EXPECT_TRUE(file.AtEnd());
+    EXPECT_EQ(file.Interrupted(), SIGTERM);
+    EXPECT_FALSE(file.Failed());
+  }
+  {
+    // A writer that sends a line and a half, then nothing.
+    TestSignals signals;
+    InputTextFile file;
+    ASSERT_TRUE(file.Open(fifo, &signals));
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "one\r\ntw", 8), 8);
+    std::string line;
+    ASSERT_FALSE(file.AtEnd());
+    file.ReadLine(line, 2048);
+    EXPECT_EQ(line, "one");
+    signals.Send(SIGINT);
+    file.ReadLine(line, 2048);
+    EXPECT_EQ(file.Interrupted(), SIGINT);
+    EXPECT_TRUE(file.AtEnd());
+    ::close(writer);
+  }
+  {
+    // An endless file is read a chunk at a time, with a look at the signals before each.
+    TestSignals signals;
+    InputTextFile file;
+    ASSERT_TRUE(file.Open("/dev/zero", &signals));
+    ASSERT_FALSE(file.AtEnd());
+    signals.Send(SIGHUP);
+    std::string line;
+    file.ReadLine(line, 2048);
+    EXPECT_EQ(line, std::string(2048, '\0'));
+    EXPECT_EQ(file.Interrupted(), SIGHUP);
+  }
+}
+
+TEST_F(TextFileTest, ASignalEndsEveryWaitOfAnOutputFile) {
+  const std::string fifo = Path("out.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    // No reader yet: Replace waits for one until the signal comes.
+    TestSignals signals;
+    signals.Send(SIGQUIT);
+    OutputTextFile file;
+    EXPECT_FALSE(file.Replace(fifo, &signals));
+    EXPECT_EQ(file.Interrupted(), SIGQUIT);
+  }
+  {
+    // A reader that never reads: the FIFO fills up, the write waits until the signal, and what
+    // the FIFO took is whole lines.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    TestSignals signals;
+    OutputTextFile file;
+    ASSERT_TRUE(file.Replace(fifo, &signals));
+    signals.Send(SIGTERM);
+    bool written = true;
+    for (int i = 0; i < 100000 && written; ++i) written = file.WriteLine("0123456789");
+    EXPECT_FALSE(written);
+    EXPECT_EQ(file.Interrupted(), SIGTERM);
+    EXPECT_FALSE(file.Close());
+    std::string taken;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+      taken.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_GT(taken.size(), 0u);
+    EXPECT_EQ(taken.size() % 12, 0u);
+    ::close(reader);
+  }
+}
+
 TEST_F(TextFileTest, TheFileHoldsWholeLinesOnlyAndAllOfThem) {
   const std::string path = Path("out.txt");
   const std::string line = "0123456789";  // 12 bytes with its line end: no divisor of the buffer
@@ -259,6 +497,13 @@ TEST_F(TextFileTest, FileExists) {
   EXPECT_FALSE(EntryExists(dir_));
   EXPECT_FALSE(EntryExists(Path("missing.txt")));
   EXPECT_FALSE(EntryExists(""));
+  // A link that leads nowhere stands at its name all the same.
+  const std::string dangling = Path("dangling.txt");
+  ASSERT_EQ(::symlink(Path("nowhere.txt").c_str(), dangling.c_str()), 0);
+  EXPECT_TRUE(EntryExists(dangling));
+  EXPECT_FALSE(FileExists(dangling));
+  // Neither is a path through a file that is no directory.
+  EXPECT_FALSE(EntryExists(file + "/inside.txt"));
 }
 
 TEST_F(TextFileTest, SameFileThroughAnotherPathOrALink) {
