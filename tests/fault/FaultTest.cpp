@@ -715,9 +715,7 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
         {"Carters (y/n)? ", "\x1b[Bn"},
         {"keyboard (y/n)? ", "y"},
         {"file (y/n)? ", "n"},
-        {Prompt,
-         "XYZ\x1b"
-         "1200FNL 300FE\x1b[DX\x7fL 10-C-23\r"},
+        {Prompt, "XYZ\x1b" "1200FNL 300FE\x1b[DX\x7fL 10-C-23\r"},
         {"    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357", ""},
         {Prompt, "QUIT\r"},
         {Quit, "y"}},
