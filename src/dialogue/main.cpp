@@ -30,8 +30,8 @@ constexpr std::string_view Usage =
     "A yes/no answer is one key without Enter; every typed line ends with Enter.\n"
     "\n"
     "Exit codes: 0 at every regular end, 255 after Ctrl-C, 128 + the signal number after\n"
-    "SIGTERM or SIGHUP, the runtime error's number when a file or the screen fails (101: a\n"
-    "write did not complete), 2 for an unknown argument.\n";
+    "SIGTERM, SIGHUP or SIGQUIT, the runtime error's number when a file or the screen fails\n"
+    "(101: a write did not complete), 2 for an unknown argument.\n";
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {

@@ -108,6 +108,12 @@ const char* FindLineStop(const char* first, const char* last) {
 
 bool FileExists(const std::string& name) {
   if (name.empty()) return false;
+  struct stat named {};
+  // A FIFO is not opened just to look at it: a writer waiting for its reader would get in and
+  // then find nobody there.
+  if (::stat(name.c_str(), &named) == 0 && S_ISFIFO(named.st_mode)) {
+    return ::access(name.c_str(), R_OK) == 0;
+  }
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat info {};

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -392,6 +394,35 @@ TEST_F(TextFileTest, ASignalEndsEveryWaitOfAnInputFile) {
     EXPECT_EQ(line, std::string(2048, '\0'));
     EXPECT_EQ(file.Interrupted(), SIGHUP);
   }
+}
+
+TEST_F(TextFileTest, LookingAtAFifoLetsNoWriterIn) {
+  const std::string fifo = Path("in.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int opened[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    // A writer as a shell starts it: its open waits for a reader, then it sends one line.
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    static_cast<void>(::write(opened[1], "o", 1));
+    ::_exit(fd >= 0 && ::write(fd, "line\n", 5) == 5 ? 0 : 1);
+  }
+  ::close(opened[1]);
+  ::usleep(100000);  // time for the writer to reach its open
+  EXPECT_TRUE(FileExists(fifo));
+  pollfd waiting{opened[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 200), 0) << "the writer was let in before the file was opened";
+  InputTextFile file;
+  ASSERT_TRUE(file.Open(fifo));
+  std::string line;
+  ASSERT_FALSE(file.AtEnd());
+  file.ReadLine(line, 2048);
+  EXPECT_EQ(line, "line");
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(opened[0]);
 }
 
 TEST_F(TextFileTest, ASignalEndsEveryWaitOfAnOutputFile) {
