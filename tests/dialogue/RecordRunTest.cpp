@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dialogue/WholeRun.hpp"
-#include "input/RecordFile.hpp"
+#include "dialogue/MainLoop.hpp"
 
 namespace carter {
 namespace {
@@ -547,10 +547,10 @@ TEST_F(DialogueFiles, AReadThatFailsPartWayEndsTheRunWithoutTheHalfRecord) {
     if (got > 0) budget -= static_cast<std::size_t>(got);
     return got;
   });
-  ASSERT_TRUE(input::NextCarterRequestFromFile(console, run));
+  ASSERT_TRUE(dialogue::NextCarterRequest(console, run));
   EXPECT_EQ(run.state.identifier, "   A1");
   try {
-    input::NextCarterRequestFromFile(console, run);
+    dialogue::NextCarterRequest(console, run);
     ADD_FAILURE() << "the run went on after the read failed";
   } catch (const dialogue::RunEnd& end) {
     EXPECT_EQ(end.kind, dialogue::RunEnd::Kind::IoError);
