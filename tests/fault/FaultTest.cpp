@@ -198,6 +198,20 @@ class Carter {
     return -1;
   }
 
+  // The exit code as Wait gives it, while nobody reads the screen.
+  int WaitWithoutReading(std::chrono::seconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      }
+      ::usleep(2000);
+    }
+    return -1;
+  }
+
   const std::string& Screen() const { return screen_; }
   const std::string& Errors() const { return errors_; }
 
@@ -586,6 +600,20 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
       for (const int fd : held) ::close(fd);
     }
   }
+}
+
+TEST(FaultSignals, ASignalEndsARunWhoseScreenIsNeverRead) {
+  WorkDirectory directory;
+  directory.Write("in.txt", LatLongRecords(20000));
+  Carter carter(directory.Path());
+  carter.Type(LatLongFileRun("out.txt"));
+  // The screen pipe fills up and is never read again: the program's screen write waits.
+  ::usleep(300000);
+  ::kill(carter.Pid(), SIGTERM);
+  EXPECT_EQ(carter.WaitWithoutReading(std::chrono::seconds(10)), 143);
+  std::vector<std::string> lines;
+  EXPECT_TRUE(SplitOutputLines(directory.Read("out.txt"), lines));
+  EXPECT_FALSE(lines.empty());
 }
 
 TEST(FaultSignals, ASignalIgnoredAtTheStartStaysIgnored) {
