@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -518,6 +519,27 @@ std::string ReadWaiting(int fd) {
   return text;
 }
 
+// A field of /proc/<pid>/stat or a line of /proc/<pid>/io: how far a program has got.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(") ");
+  return end == std::string::npos ? '?' : text[end + 2];
+}
+unsigned long long CharactersRead(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  unsigned long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return 0;
+}
+int BytesWaiting(int fd) {
+  int count = 0;
+  return ::ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
 // One state in which the program waits on a file, not on the keyboard.
 struct WaitingState {
   std::string_view name;
@@ -525,6 +547,8 @@ struct WaitingState {
   std::function<std::string(const WorkDirectory&, std::vector<int>& held)> prepare;
   // The whole lines the output file must hold; -1: it is a FIFO, whatever it took is whole lines.
   int outputLines;
+  // Whether the program has reached the state; none: a short while is enough.
+  std::function<bool(pid_t, const std::vector<int>& held)> reached;
 };
 
 TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
@@ -535,13 +559,15 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
          MakeFifo(directory, "in.fifo");
          return " ynnin.fifo\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n";
        },
-       0},
+       0,
+       {}},
       {"an output FIFO without a reader",
        [](const WorkDirectory& directory, std::vector<int>&) {
          MakeFifo(directory, "out.fifo");
          return " nyyout.fifo\ny";  // it exists: the replace question is answered
        },
-       -1},
+       -1,
+       {}},
       {"a stalled input FIFO",
        [&records](const WorkDirectory& directory, std::vector<int>& held) {
          const fs::path fifo = MakeFifo(directory, "in.fifo");
@@ -550,12 +576,17 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
          WriteAll(held.back(), records);
          return " ynnin.fifo\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n";
        },
-       3},
+       3,
+       // The records are read and converted: the program sleeps in its wait for more.
+       [](pid_t pid, const std::vector<int>& held) {
+         return BytesWaiting(held.back()) == 0 && ProcessState(pid) == 'S';
+       }},
       {"/dev/zero",
        [](const WorkDirectory&, std::vector<int>&) {
          return std::string(" ynn/dev/zero\nn40\n5\n0\n10\n6\n11\n17\nyout.txt\n");
        },
-       0},
+       0,
+       {}},
       {"a long run of NUL bytes",
        [&records](const WorkDirectory& directory, std::vector<int>&) {
          directory.Write("in.txt", records);
@@ -563,7 +594,9 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
          fs::resize_file(directory / "in.txt", std::uintmax_t{64} << 30);
          return LatLongFileRun("out.txt");
        },
-       3},
+       3,
+       // Well past the records.
+       [](pid_t pid, const std::vector<int>&) { return CharactersRead(pid) > (8u << 20); }},
       {"a blocked write",
        [](const WorkDirectory& directory, std::vector<int>& held) {
          directory.Write("in.txt", LatLongRecords(20000));
@@ -571,7 +604,8 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
          held.push_back(::open(MakeFifo(directory, "out.fifo").c_str(), O_RDONLY | O_NONBLOCK));
          return LatLongFileRun("out.fifo") + "y";
        },
-       -1},
+       -1,
+       {}},
   };
   const SignalCase signals[] = {{SIGINT, 255}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
   for (const WaitingState& state : states) {
@@ -584,6 +618,10 @@ TEST(FaultSignals, EveryWaitOnAFileEndsOnEverySignal) {
       carter.Type(keys);  // the keyboard stays open: only the signal can end the run
       // Long enough for the program to reach its wait; the screen is read meanwhile.
       carter.Drain(std::chrono::milliseconds(300));
+      for (int look = 0; look < 1000 && state.reached && !state.reached(carter.Pid(), held);
+           ++look) {
+        carter.Drain(std::chrono::milliseconds(10));
+      }
       ::kill(carter.Pid(), c.signo);
       EXPECT_EQ(carter.Wait(std::chrono::seconds(10)), c.exitCode) << carter.Screen();
       EXPECT_TRUE(EndsWith(carter.Screen(), c.signo == SIGINT ? "\n^C\n" : "\n"))
