@@ -623,7 +623,21 @@ TEST_F(DialogueFiles, OutputFileThatCannotBeCreatedIsARuntimeError) {
   }
 }
 
+// Whether the sanitizers are built in: their checks need descriptors of their own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
 TEST_F(DialogueFiles, NoFileDescriptorLeftForTheOutputFileIsARuntimeError) {
+  if (Sanitized) GTEST_SKIP() << "the sanitizers' checks need free descriptors themselves";
   const std::string output = Path("wells.out");
   // The limit is the lowest descriptor free now: the next file cannot be opened.
   const int lowestFree = ::dup(0);
