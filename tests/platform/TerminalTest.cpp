@@ -272,7 +272,8 @@ struct SignalCase {
 };
 
 TEST(TerminalConsole, SignalsArriveAsKeysAndTheSettingsComeBack) {
-  const SignalCase cases[] = {{SIGINT, "\x03"}, {SIGINT, ""}, {SIGTERM, ""}, {SIGHUP, ""}};
+  const SignalCase cases[] = {{SIGINT, "\x03"}, {SIGINT, ""},      {SIGTERM, ""},
+                              {SIGHUP, ""},     {SIGQUIT, "\x1c"}, {SIGQUIT, ""}};
   for (const SignalCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "signal " << c.signo << " typed " << !c.typed.empty());
     Child child = Child::OnTerminal([] {
