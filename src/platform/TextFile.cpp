@@ -156,9 +156,7 @@ bool InputTextFile::Open(const std::string& name, SignalWatch* signals) {
   struct stat info {};
   // A directory opens but is no text file.
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
-    errno = error;
     return false;
   }
   fd_ = fd;

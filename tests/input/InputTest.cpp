@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -288,6 +289,31 @@ TEST(ReadRecord, ReadsEveryLineThenTellsTheEnd) {
   EXPECT_EQ(input::ReadRecordView(file, storage, record), input::RecordStatus::End);
   std::string copy;
   EXPECT_EQ(input::ReadRecord(file, copy), input::RecordStatus::End);
+  file.Close();
+  ::unlink(path);
+}
+
+// A signal that ends the run, come before the file is read.
+struct ArrivedSignal : platform::SignalWatch {
+  int Descriptor() const override { return -1; }
+  int EndingSignal() const override { return SIGTERM; }
+  int ReadSignals() override { return SIGTERM; }
+};
+
+TEST(ReadRecord, ASignalWhileTheFileIsReadIsNoEndOfTheFile) {
+  char path[] = "/tmp/carter-input-test-XXXXXX";
+  const int fd = ::mkstemp(path);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "first\r\n", 7), 7);
+  ::close(fd);
+  ArrivedSignal signal;
+  platform::InputTextFile file;
+  ASSERT_TRUE(file.Open(path, &signal));
+  std::string storage;
+  std::string_view record;
+  EXPECT_EQ(input::ReadRecordView(file, storage, record), input::RecordStatus::Interrupted);
+  EXPECT_EQ(input::ReadRecord(file, storage), input::RecordStatus::Interrupted);
+  EXPECT_EQ(file.Interrupted(), SIGTERM);
   file.Close();
   ::unlink(path);
 }
