@@ -129,6 +129,7 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {-85.25, "-85.250000"},
       {-85.0000004, "-85.000000"},
       {0.0, "  0.000000"},
+      {-0.0, "  0.000000"},        // a zero with its sign bit set is not negative
       {-0.0000001, " -0.000000"},  // negative and rounds to zero: keeps its sign
       {0.0000004, "  0.000000"},
       {0.0078125, "  0.007813"},  // exact tie (1/128): away from zero, where printf gives 0.007812
@@ -141,6 +142,15 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {999999.99999951, "1000000.000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
+}
+
+TEST(RealWriting, ZeroTextsWithAMinusSignAreWrittenAsZero) {
+  for (const char* text : {"-0", "-0.0", "-0e5", "-.0", "-000.000e-3", "-."}) {
+    const auto value = ParseRealText(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(RealText(*value), "  0.000000") << text;
+  }
+  EXPECT_EQ(RealText(*ParseRealText("-0.0000001")), " -0.000000");
 }
 
 TEST(RealWriting, NearHalfOnBothSides) {

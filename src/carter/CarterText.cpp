@@ -104,7 +104,8 @@ MinutesAndFraction SplitMinutes(double degrees) {
 
 bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
                              double longitude, CarterLocation& location) {
-  if (longitude < 0.0) longitude = -longitude;
+  // The magnitude: west longitudes may come negative or positive, and -0 is a zero as well.
+  longitude = std::fabs(longitude);
   // Written as "not inside" so that a value that is not a number is refused too.
   if (!(longitude >= EastBound && longitude <= WestBound)) {
     ReportOutside(messages, "Longitude ", longitude, identifier);

@@ -99,7 +99,13 @@ INSTANTIATE_TEST_SUITE_P(Points, ToLocationBad, testing::Values(
     // the north bound lies in row GG
     BadCase{39.16666667, -84.5,         "5-minute section, \"GG-60\", is not in Kentucky at id 9"},
     // gap inside row A
-    BadCase{36.55,       -87.5,         "5-minute section, \"A-24\", is not in Kentucky at id 9"}
+    BadCase{36.55,       -87.5,         "5-minute section, \"A-24\", is not in Kentucky at id 9"},
+    // a longitude of -0 is a zero: its magnitude has no minus sign
+    BadCase{37.0,        -0.0,          "Longitude   0.000000 is outside of Kentucky for identifier = 9"},
+    // a latitude of -0 is a zero too
+    BadCase{-0.0,        -85.0,         "Latitude   0.000000 is outside of Kentucky for identifier = 9"},
+    // a negative latitude that rounds to zero keeps its sign
+    BadCase{-0.0000001,  -85.0,         "Latitude  -0.000000 is outside of Kentucky for identifier = 9"}
 ));
 // clang-format on
 
