@@ -36,12 +36,16 @@ void Console::WriteLine(std::string_view text) {
   if (!screen_.WriteLine(text)) ScreenFailed();
 }
 
+void Console::WriteUntrustedLine(std::string_view text) {
+  if (!screen_.WriteUntrustedLine(text)) ScreenFailed();
+}
+
 void Console::ClearScreen() {
   if (!screen_.ClearScreen()) ScreenFailed();
 }
 
 void Console::Line(std::string_view text) {
-  if (!screen_.WriteLine(text)) screenFailed_ = true;
+  if (!screen_.WriteUntrustedLine(text)) screenFailed_ = true;
 }
 
 void Console::CheckScreen() {

@@ -33,9 +33,13 @@ class Console : public MessageSink {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
+  // A line that quotes texts of the request (a result line): on a terminal their control bytes
+  // are shown visibly.
+  void WriteUntrustedLine(std::string_view text);
   void Bell() { Write("\a"); }
   void ClearScreen();
-  // Engine messages: one line each. Never throws; a failed write is raised by CheckScreen.
+  // Engine and record messages: one line each, written as untrusted lines since they quote the
+  // request's texts. Never throws; a failed write is raised by CheckScreen.
   void Line(std::string_view text) override;
   // Raises a screen write that failed while the engine was writing.
   void CheckScreen();

@@ -44,6 +44,10 @@ class Screen {
   virtual bool Write(std::string_view text) = 0;
   // Text and "\n": the same as Write(text) and Write("\n"), in one call where the screen can.
   virtual bool WriteLine(std::string_view text) { return Write(text) && Write("\n"); }
+  // A line that quotes texts of the input (identifiers, Carter texts, record fields), which may
+  // hold any byte: a terminal shows their control bytes in caret notation (VisibleText.hpp), so
+  // that an input file cannot drive it; any other screen gets the bytes as WriteLine does.
+  virtual bool WriteUntrustedLine(std::string_view text) { return WriteLine(text); }
   // Everything written is on the screen; false when the screen cannot be written.
   virtual bool Flush() = 0;
   // Clears the screen where it can be cleared (a terminal), else writes nothing.

@@ -24,6 +24,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/VisibleText.hpp"
+
 namespace carter::platform {
 
 namespace {
@@ -100,6 +102,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::optional<Key> TakeWaitingKey() override;
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
+  bool WriteUntrustedLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
 
@@ -140,12 +143,15 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::string output_;
   bool outputFailed_ = false;
   bool clearWanted_ = false;
+  // The screen is a terminal: texts of the input are shown with their control bytes visible.
+  bool showControls_ = false;
 };
 
 RealConsole::Impl::Impl() {
   OccupyIfClosed(InputFd);
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
+  showControls_ = ::isatty(OutputFd) == 1;
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -377,6 +383,15 @@ bool RealConsole::Impl::Write(std::string_view text) {
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
   output_.append(text);
+  output_ += '\n';
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
+  if (!showControls_) return WriteLine(text);
+  if (outputFailed_) return false;
+  AppendVisible(output_, text);
   output_ += '\n';
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Console.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::testing {
 
@@ -48,8 +49,17 @@ class ScriptKeyboard : public platform::Keyboard {
 
 class RecordingScreen : public platform::Screen {
  public:
+  // showsControls: the screen records untrusted lines as a terminal shows them.
+  explicit RecordingScreen(bool showsControls = false) : showsControls_(showsControls) {}
+
   bool Write(std::string_view text) override {
     text_ += text;
+    return true;
+  }
+  bool WriteUntrustedLine(std::string_view text) override {
+    if (!showsControls_) return WriteLine(text);
+    platform::AppendVisible(text_, text);
+    text_ += '\n';
     return true;
   }
   bool Flush() override { return true; }
@@ -62,6 +72,7 @@ class RecordingScreen : public platform::Screen {
   void Clear() { text_.clear(); }
 
  private:
+  bool showsControls_;
   std::string text_;
   int clears_ = 0;
 };

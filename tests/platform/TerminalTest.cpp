@@ -266,6 +266,30 @@ TEST(TerminalConsole, BackspaceAndEscEditATypedLine) {
   EXPECT_EQ(child.Output(), "READY\r\nabX\b \bc\b \b\b \b\b \bdef\r\nLINE[def]\r\n");
 }
 
+// What the program writes of its own and a line quoting an input text with escape sequences.
+int WriteOwnAndUntrusted() {
+  RealConsole console;
+  Screen& screen = console.screen();
+  const bool written = screen.Write("own:\a\b \b\n") &&
+                       screen.WriteUntrustedLine("\x1b]0;owned\x07\x1b[2J\x7f\xc3\xa9") &&
+                       screen.WriteLine("plain:\x1b[0m");
+  return written && screen.Flush() ? 0 : 1;
+}
+
+TEST(TerminalConsole, InputTextsShowTheirControlBytesInCaretNotation) {
+  Child child = Child::OnTerminal(WriteOwnAndUntrusted);
+  ASSERT_TRUE(child.WaitFor("plain:")) << child.Output();
+  EXPECT_EQ(child.Wait(), 0);
+  // The program's own bytes unchanged; the untrusted line's controls visible, UTF-8 kept.
+  EXPECT_EQ(child.Output(), "own:\a\b \b\r\n^[]0;owned^G^[[2J^?\xc3\xa9\r\nplain:\x1b[0m\r\n");
+}
+
+TEST(StreamConsole, InputTextsKeepTheirBytes) {
+  Child child = Child::OnPipes("", WriteOwnAndUntrusted);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), "own:\a\b \b\n\x1b]0;owned\x07\x1b[2J\x7f\xc3\xa9\nplain:\x1b[0m\n");
+}
+
 struct SignalCase {
   int signo;
   std::string_view typed;  // what the user types to raise it; empty: sent with kill()
