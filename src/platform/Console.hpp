@@ -12,6 +12,8 @@ enum class KeyKind {
   Special,     // a key without a character code: an arrow, a function key, Home, ...
   EndOfInput,  // the keyboard stream has ended or the terminal hung up
   Signal,      // the run was interrupted: SIGINT, SIGTERM or SIGHUP (signal)
+  Resumed,     // the run was suspended (Ctrl-Z) and goes on: the screen may show other output
+               // now, so the question being waited at is to be written again
 };
 
 struct Key {
@@ -29,7 +31,8 @@ inline bool IsEsc(const Key& key) {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Waits for the next key. After end of input, every call gives EndOfInput again.
+  // Waits for the next key. After end of input, every call gives EndOfInput again. A keyboard
+  // that is a terminal gives Resumed once the run goes on after a suspension.
   virtual Key ReadKey() = 0;
   // The key-waiting test; never waits. On a terminal any key pressed and not yet read is taken
   // and returned; in a stream only a waiting ESC is taken, every other byte stays for the next

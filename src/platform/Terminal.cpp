@@ -224,23 +224,29 @@ void RealConsole::Impl::Suspend() {
   ApplyRunSettings();
 }
 
-// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key.
+// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key. After a
+// stop, a terminal's keyboard gives a Resumed key, so that the dialogue can write its question
+// again: the shell has written its own lines in the meantime.
 std::optional<Key> RealConsole::Impl::HandleSignals() {
   if (signalFd_ < 0) return std::nullopt;
+  bool resumed = false;
   for (;;) {
     signalfd_siginfo info{};
     const ssize_t got = ::read(signalFd_, &info, sizeof info);
     if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+    if (got != static_cast<ssize_t>(sizeof info)) break;
     const int signo = static_cast<int>(info.ssi_signo);
     if (signo == SIGTSTP) {
       Suspend();
     } else if (signo == SIGCONT) {
       ApplyRunSettings();
+      resumed = true;
     } else {
       return Key{KeyKind::Signal, 0, signo};
     }
   }
+  if (resumed && isTerminal_) return Key{KeyKind::Resumed, 0, 0};
+  return std::nullopt;
 }
 
 // Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.

@@ -20,8 +20,15 @@ class ScriptKeyboard : public platform::Keyboard {
                           int signal = 0)
       : keys_(std::move(keys)), signalAt_(signalAt), signal_(signal) {}
 
+  // The run is suspended and resumed once the keys before at have been read.
+  void ResumeAt(std::size_t at) { resumeAt_ = at; }
+
   platform::Key ReadKey() override {
     if (at_ >= signalAt_) return {platform::KeyKind::Signal, 0, signal_};
+    if (at_ == resumeAt_) {
+      resumeAt_ = std::string::npos;
+      return {platform::KeyKind::Resumed, 0, 0};
+    }
     if (at_ >= keys_.size()) return {platform::KeyKind::EndOfInput, 0, 0};
     const auto code = static_cast<unsigned char>(keys_[at_++]);
     if (code == '\r' && at_ < keys_.size() && keys_[at_] == '\n') ++at_;
@@ -45,6 +52,7 @@ class ScriptKeyboard : public platform::Keyboard {
   std::size_t at_ = 0;
   std::size_t signalAt_;
   int signal_;
+  std::size_t resumeAt_ = std::string::npos;
 };
 
 class RecordingScreen : public platform::Screen {

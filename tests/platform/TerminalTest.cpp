@@ -48,6 +48,8 @@ std::string KeyText(const Key& key) {
       return "E";
     case KeyKind::Signal:
       return "G" + std::to_string(key.signal);
+    case KeyKind::Resumed:
+      return "R";
   }
   return "?";
 }
@@ -373,7 +375,8 @@ TEST(TerminalConsole, CtrlZSuspendsWithTheOldSettingsAndResumesWithItsOwn) {
   child.Type("bq");
   ASSERT_TRUE(child.WaitFor("END")) << child.Output();
   EXPECT_EQ(child.Wait(), 0);
-  EXPECT_NE(child.Output().find("C98 C113 END"), std::string::npos) << child.Output();
+  // Resumed comes first, once, so that the dialogue writes its question again.
+  EXPECT_NE(child.Output().find("\nR C98 C113 END"), std::string::npos) << child.Output();
 }
 
 // ---- stream mode ----
