@@ -227,6 +227,30 @@ TEST_F(DialogueFiles, LatLongRecordsExpandedOnTheScreenOnly) {
   EXPECT_EQ(run.rest, "");
 }
 
+TEST_F(DialogueFiles, FieldsOneCharacterLongAndAtOffsetOne) {
+  // Record length 9: identifier 1 at 0, latitude 4 at 1 (the smallest offset), longitude 3 at 6.
+  const std::string input = Path("points.txt");
+  WriteFile(input,
+            "A37.5 -85\r\n"
+            "B37.0 -85\r\n"
+            "C37.5 -8\r\n");
+  const RunResult run = RunScript(" ynn" + input + "\nn9\n1\n0\n4\n1\n3\n6\nn" + "abc");
+  const std::string pause(PausePrompt);
+  EXPECT_EQ(run.screen,
+            Asked(DirectionQuestion, 'y') + Asked(KeyboardQuestion, 'n') +
+                Asked(ExpandedQuestion, 'n') + Typed(InputPrompt, input) +
+                Asked(PauseQuestion, 'n') + Typed(RecordLengthPrompt, "9") +
+                Typed(IdLengthPrompt, "1") + Typed(IdOffsetPrompt, "0") +
+                Typed(LatLengthPrompt, "4") + Typed(LatOffsetPrompt, "1") +
+                Typed(LonLengthPrompt, "3") + Typed(LonOffsetPrompt, "6") + "\n" +
+                Asked(SaveQuestion, 'n') + "\n" +
+                "A \"0000FSL0000FEL21 M54\"  37.500000 -85.000000\n" + pause +
+                "B \"0000FSL0000FEL21 G54\"  37.000000 -85.000000\n" + pause + std::string(PastEnd) +
+                "longitude\nFound \"-8\" at id C\n" + pause + "Bye\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.rest, "");
+}
+
 TEST_F(DialogueFiles, LongLinesAreCutAt2048Characters) {
   const std::string input = Path("long.txt");
   const std::string output = Path("long.out");
