@@ -430,6 +430,20 @@ TEST(StreamConsole, TheWaitingKeyTestTakesOnlyAnEsc) {
   EXPECT_EQ(child.Output(), "C27 N C120 C27 N C122 C13 C27 E");
 }
 
+TEST(StreamConsole, AResumeIsNoKey) {
+  // A stream's transcript stays as it is: nothing is written again after a stop.
+  Child child = Child::OnPipes("x", [] {
+    RealConsole console;
+    ::raise(SIGCONT);
+    std::string got = KeyText(console.keyboard().ReadKey());
+    got += " " + KeyText(console.keyboard().ReadKey());
+    console.screen().Write(got);
+    return console.screen().Flush() ? 0 : 1;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), "C120 E");
+}
+
 TEST(StreamConsole, ABrokenScreenFailsInsteadOfKilling) {
   Child child = Child::OnPipes(
       "",
