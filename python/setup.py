@@ -12,17 +12,14 @@ HERE = Path(__file__).resolve().parent
 
 
 def repository_root() -> Path:
-    """The carter repository holding this package: its parent, or CARTER_SOURCE_DIR."""
-    candidates = [os.environ.get("CARTER_SOURCE_DIR"), HERE.parent]
-    for candidate in candidates:
-        if candidate and (Path(candidate) / "src" / "carter").is_dir() and (
-            Path(candidate) / "include" / "carter" / "carter.hpp"
-        ).is_file():
-            return Path(candidate).resolve()
+    """The carter checkout holding this package, whose engine sources are compiled in."""
+    root = HERE.parent
+    if (root / "src" / "carter").is_dir() and (root / "include" / "carter" / "carter.hpp").is_file():
+        return root
     sys.exit(
-        "carter: cannot find the engine's sources (src/carter and include/carter/carter.hpp) "
-        f"next to {HERE}. Build from the python/ folder of a carter checkout, in place "
-        "(pip 21.3 and later do), or set CARTER_SOURCE_DIR to the checkout."
+        "carter: cannot find the engine's sources (src/carter and include/carter/carter.hpp) in "
+        f"{root}. Build the folder python/ of a carter checkout where it stands: pip 21.3 and "
+        "later build in place; older ones copy the folder away from the sources first."
     )
 
 
@@ -35,22 +32,43 @@ def project_version() -> str:
     return match.group(1) if match else "0.0.0"
 
 
-# Absolute paths: setuptools places the object file of a "../" source outside its build folder.
-engine_sources = sorted(str(p) for p in (ROOT / "src" / "carter").glob("*.cpp"))
+# setuptools wants paths relative to this folder.
+def relative(path: Path) -> str:
+    return Path(os.path.relpath(path, HERE)).as_posix()
+
+
+engine_sources = sorted(relative(p) for p in (ROOT / "src" / "carter").glob("*.cpp"))
 
 # The engine's arithmetic settings: IEEE doubles, no a*b+c fused into one rounding, no fast-math
 # (last on the line, so they win over anything in CFLAGS).
 ENGINE_FLAGS = ["-ffp-contract=off", "-fno-fast-math"]
 
-# At most 6 compiler processes at once unless CARTER_BUILD_JOBS says otherwise.
+# At most 6 compiler processes at once unless CARTER_BUILD_JOBS says otherwise. Every build
+# compiles every source again: a changed engine header then never leaves a stale object.
 ParallelCompile("CARTER_BUILD_JOBS", default=min(6, os.cpu_count() or 1)).install()
+
+
+class BuildExtension(build_ext):
+    """build_ext whose object files all stay in the build folder: a source "../src/x.cpp"
+    would otherwise have its object written beside the build folder, or further out."""
+
+    def build_extensions(self) -> None:
+        object_filenames = self.compiler.object_filenames
+
+        def inside(sources, strip_dir=0, output_dir=""):
+            names = [os.path.normpath(source).replace("..", "up") for source in sources]
+            return object_filenames(names, strip_dir, output_dir)
+
+        self.compiler.object_filenames = inside
+        super().build_extensions()
+
 
 extension = Pybind11Extension(
     "carter._carter",
     ["src/binding.cpp", *engine_sources],
-    include_dirs=[str(ROOT / "include"), str(ROOT / "src")],
+    include_dirs=[relative(ROOT / "include"), relative(ROOT / "src")],
     cxx_std=20,
     extra_compile_args=ENGINE_FLAGS,
 )
 
-setup(version=project_version(), ext_modules=[extension], cmdclass={"build_ext": build_ext})
+setup(version=project_version(), ext_modules=[extension], cmdclass={"build_ext": BuildExtension})

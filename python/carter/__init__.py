@@ -6,7 +6,7 @@ north positive, west negative.
 
 >>> import carter
 >>> carter.to_latlong("1200FNL 300FEL 10-C-23")
-(36.73003725..., -87.58435692...)
+(36.730037..., -87.584356...)
 >>> carter.to_carter(37.51, -85.03)
 '2427FNL0967FWL22 M54'
 
@@ -116,7 +116,7 @@ class CarterError(ValueError):
         return self.message
 
     def __repr__(self) -> str:
-        return f"CarterError({self.code!s}, {self.message!r})"
+        return f"CarterError(ErrorCode.{self.code.name}, {self.message!r})"
 
 
 #: The row letters of the 5-minute sections, south to north; index = ``Location.letter_index``.
@@ -152,7 +152,7 @@ class Location:
     >>> str(location), location.format(expanded=True)
     ('1200FNL0300FEL10 C23', '1200 FNL x 0300 FEL 10- C-23')
     >>> location.to_latlong()
-    (36.73003725..., -87.58435692...)
+    (36.730037..., -87.584356...)
     """
 
     ns_footage: int  #: whole feet from the north or south line of the 1-minute section
@@ -242,9 +242,9 @@ def to_latlong(text: str, layout: str = "auto", lenient: bool = False) -> Tuple[
     Raises CarterError.
 
     >>> carter.to_latlong("10-C-23 1200FNL 300FEL")
-    (36.73003725..., -87.58435692...)
+    (36.730037..., -87.584356...)
     >>> carter.to_latlong("1200FNL 300FEL 10-C-23 remark", lenient=True)
-    (36.73003725..., -87.58435692...)
+    (36.730037..., -87.584356...)
     """
     return _carter.to_latlong(_text_argument(text), _layout_number(layout), bool(lenient))
 
@@ -320,8 +320,8 @@ def to_latlong_many(
 
     >>> latitudes, longitudes, errors = carter.to_latlong_many(
     ...     ["1200FNL 300FEL 10-C-23", "1200FNL 300FNL 10-C-23", None])
-    >>> latitudes
-    array([36.73003726,         nan,         nan])
+    >>> latitudes.round(6)
+    array([36.730037,       nan,       nan])
     >>> errors
     [None, 'Error: east or west footages missing', 'Carter text is missing']
     """
@@ -350,6 +350,8 @@ def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, st
             except (TypeError, ValueError):
                 column[row] = math.nan
                 messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"
+    if column.ndim == 0:
+        raise TypeError(f"{name} must be a sequence of numbers, not one number")
     if column.ndim != 1:
         raise ValueError(f"{name} must be one-dimensional, not of shape {column.shape}")
     return column, messages

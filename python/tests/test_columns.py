@@ -54,7 +54,7 @@ def assert_rows_match_single_calls(texts, result, **options):
         lambda texts: np.array(texts),  # fixed-width str
         lambda texts: np.array(texts, dtype="S"),  # fixed-width bytes
         lambda texts: np.array(texts, dtype=">U40"),  # another byte order
-        lambda texts: np.array(texts + texts)[::2],  # not contiguous
+        lambda texts: np.array([text for text in texts for _ in "ab"])[::2],  # not contiguous
         lambda texts: iter(texts),
         lambda texts: pd.Index(texts),
     ],
@@ -154,8 +154,8 @@ def single_carter(latitude, longitude, expanded=False):
 
 @pytest.mark.parametrize(
     "make",
-    [list, tuple, np.array, pd.Series, lambda values: np.array(values, dtype=np.float32).astype(float)],
-    ids=["list", "tuple", "array", "series", "array-from-float32"],
+    [list, tuple, np.array, pd.Series, lambda values: pd.Series(values, index=range(7, 0, -1))],
+    ids=["list", "tuple", "array", "series", "series-index"],
 )
 @pytest.mark.parametrize("expanded", [False, True])
 def test_to_carter_many_gives_what_single_calls_give(make, expanded):

@@ -1,6 +1,6 @@
-# The examples in the docstrings and in the README's Python section run as printed.
+# The examples in the docstrings and in the README's Python section run as printed and print
+# what the README shows.
 import doctest
-import os
 import re
 import subprocess
 import sys
@@ -17,20 +17,25 @@ def test_docstring_examples():
     assert result.failed == 0
 
 
-def readme_python_blocks(repository):
-    """The ```python blocks of the README's section "Using carter from Python"."""
+def readme_section(repository):
     readme = (repository / "README.md").read_text()
-    section = readme.split("## Using carter from Python", 1)[1].split("\n## ", 1)[0]
-    return re.findall(r"```python\n(.*?)```", section, flags=re.S)
+    return readme.split("\n## Using carter from Python\n", 1)[1].split("\n## ", 1)[0]
 
 
-def test_readme_examples_run_as_printed(repository, tmp_path):
-    blocks = readme_python_blocks(repository)
-    assert len(blocks) >= 3
-    (tmp_path / "wells.csv").write_text(
-        "well,carter\nW1,1200FNL 300FEL 10-C-23\nW2,0450FSL1200FWL05 C34\nW3,1200FNL 300FNL 10-C-23\nW4,\n")
-    for block in blocks:
-        if "geopandas" in block:
-            pytest.importorskip("geopandas")
-        done = subprocess.run([sys.executable, "-c", block], cwd=tmp_path, capture_output=True, text=True)
-        assert done.returncode == 0, block + done.stderr
+def test_readme_examples_print_what_the_readme_shows(repository, tmp_path):
+    section = readme_section(repository)
+    # The shell line that writes the example's wells.csv.
+    (make_wells,) = re.findall(r"```sh\n(printf .*? > wells\.csv)\n```", section)
+    subprocess.run(["bash", "-c", make_wells], cwd=tmp_path, check=True)
+    # Each python block, and the text block that shows what it prints.
+    examples = re.findall(r"```python\n(.*?)```\n(?:\nprints\n)?\n```text\n(.*?)```", section, flags=re.S)
+    assert len(examples) == 4
+    for code, printed in examples:
+        if "geopandas" in code:
+            try:
+                import geopandas  # noqa: F401
+            except ImportError:
+                continue  # optional; Debian: python3-geopandas
+        done = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, capture_output=True, text=True)
+        assert done.returncode == 0, code + done.stderr
+        assert done.stdout == printed, code

@@ -109,24 +109,30 @@ def test_to_latlong_equals_the_engine_on_the_texts_of_the_grid(points, engine_te
 
 
 def random_text(rng):
-    """A Carter text, good or with some piece changed: footages, lines, section, row, number,
-    separators and case drawn at random."""
-    def footage():
-        return str(rng.choice([rng.randint(0, 3100), rng.randint(0, 6100), rng.randint(0, 40000), 0]))
+    """A Carter text, most of its pieces good and some changed: footages, lines, section, row,
+    number, separators, case and layout drawn at random."""
+    def pick(good, bad, bad_share=0.08):
+        return rng.choice(bad) if rng.random() < bad_share else rng.choice(good)
 
-    ns = footage() + rng.choice(["FNL", "FSL", "fnl", "NORTH", "S", "FT", "N"])
-    ew = footage() + rng.choice(["FEL", "FWL", "few", "EAST", "W", "FNL", "X"])
+    def footage():
+        return str(pick([rng.randint(0, 3100), rng.randint(0, 6100)], [rng.randint(6000, 40000), 99999]))
+
+    ns = footage() + pick(["FNL", "FSL", "fnl", "NORTH", "S", "N", " fsl"], ["FT", "FEL", "", "."])
+    ew = footage() + pick(["FEL", "FWL", "few", "EAST", "W", "E", " FWL"], ["X", "FNL", "", "?"])
     pairs = [ns, ew] if rng.random() < 0.8 else [ew, ns]
-    section = str(rng.choice([rng.randint(1, 25), rng.randint(0, 30), 99999]))
-    letter = rng.choice(list(carter.ROW_LETTERS) + ["HH", "", "c", "aa", "1"])
-    number = str(rng.choice([rng.randint(0, 91), rng.randint(0, 120), 99999]))
-    sep = lambda: rng.choice(["", " ", "-", " - ", ", ", "\t", "--"])
-    sections = section + sep() + letter + sep() + number
-    feet = pairs[0] + rng.choice(["", " ", " x ", ",", "x, ", "\t"]) + pairs[1]
+    section = str(pick([rng.randint(1, 25)], [0, 26, 99999, ""]))
+    letter = pick(list(carter.ROW_LETTERS) + ["c", "aa", "m"], ["HH", "", "1", "ABC"])
+    number = str(pick([rng.randint(0, 91), rng.randint(20, 80)], [92, 99999, ""]))
+
+    def between_sections():
+        return pick(["", " ", "-", " - ", "- ,", "--"], ["\t-", "x"], 0.03)
+
+    sections = section + between_sections() + letter + between_sections() + number
+    feet = pairs[0] + pick(["", " ", " x ", ",", "x, ", "\t", " X "], [" - ", ", x"], 0.03) + pairs[1]
     text = feet + rng.choice([" ", "", ",", "\t"]) + sections if rng.random() < 0.7 else sections + " " + feet
     if rng.random() < 0.1:
-        text += rng.choice([" REMARK", "   ", "x", "-7"])
-    if rng.random() < 0.05:
+        text = rng.choice(["", " ", "\t", ", "]) + text + rng.choice([" REMARK", "   ", "x", "-7", ","])
+    if rng.random() < 0.03:
         cut = rng.randint(0, len(text))
         text = text[:cut] + rng.choice(["", ".", "?", "é"]) + text[cut + 1:]
     return text
