@@ -9,6 +9,8 @@ python="${CARTER_PYTHON:-/usr/bin/python3}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The in-place build's leftovers of an earlier build would be read again: start clean.
+rm -rf "$here/build" "$here/carter.egg-info"
 "$python" -m venv --system-site-packages "$work/venv"
 venv="$work/venv/bin/python"
 "$venv" -m pip wheel --quiet --no-build-isolation --no-deps --wheel-dir "$work/dist" "$here"

@@ -145,8 +145,9 @@ def test_lenient_ignores_text_after_the_last_element():
 # own line without its " at id ..." ending.
 TEXT_ERRORS = [
     # text, layout, code, message (None: the code alone is checked)
-    ("ABC", "auto", ErrorCode.LAYOUT_UNKNOWN, None),
-    ("12345678901FNL 300FEL 10-C-23", "auto", ErrorCode.LAYOUT_UNKNOWN, None),  # no number to tell by
+    ("ABC", "auto", ErrorCode.LAYOUT_UNKNOWN, "Error: can't tell format of Carter coordinates"),
+    ("12345678901FNL 300FEL 10-C-23", "auto", ErrorCode.LAYOUT_UNKNOWN,
+     "Error: can't tell format of Carter coordinates"),  # no number to tell by
     ("1200FNL   ", "auto", ErrorCode.NOT_COMPLETE, "Carter coordinate not complete"),
     ("1200.5FNL 300FEL 10-C-23", "auto", ErrorCode.BAD_CHARACTER,
      'Bad or unexpected character in Carter coordinate, "."'),
@@ -156,19 +157,28 @@ TEXT_ERRORS = [
     ("1200FT 300FEL 10-C-23", "auto", ErrorCode.NO_DIRECTION, 'Error: can\'t find N, S, E, or W in "FT"'),
     ("1200FEL 300FWL 10-C-23", "auto", ErrorCode.NORTH_SOUTH_MISSING, "Error: north or south footages missing"),
     ("1200FNL 300FNL 10-C-23", "auto", ErrorCode.EAST_WEST_MISSING, "Error: east or west footages missing"),
-    ("1200FNL 300FEL", "auto", ErrorCode.SECTION_NOT_FOUND, None),  # no section where one is wanted
-    ("1200FNL 300FEL 99999-C-23", "auto", ErrorCode.SECTION_TOO_BIG, None),
+    ("1200FNL 300FEL", "auto", ErrorCode.SECTION_NOT_FOUND,
+     "Carter coordinate not complete; Error: Can't find 1-minute section number"),
+    ("1200FNL 300FEL X-C-23", "auto", ErrorCode.SECTION_NOT_FOUND,
+     "Bad or unexpected character in Carter coordinate, \"X\"; Error: Can't find 1-minute section number"),
+    ("1200FNL 300FEL 99999-C-23", "auto", ErrorCode.SECTION_TOO_BIG,
+     'Can\'t convert "99999" to integer 1-minute section number'),
     ("1200FNL 300FEL 26-C-23", "auto", ErrorCode.SECTION_OUT_OF_RANGE,
      "Error: 1-minute section number out of range"),
     ("1200FNL 300FEL 0-C-23", "auto", ErrorCode.SECTION_OUT_OF_RANGE,
      "Error: 1-minute section number out of range"),
-    ("1200FNL 300FEL 10-", "auto", ErrorCode.LETTER_NOT_FOUND, None),
-    ("1200FNL 300FEL 10-HH-23", "auto", ErrorCode.LETTER_INVALID, None),
-    ("1200FNL 300FEL 10-C", "auto", ErrorCode.NUMBER_NOT_FOUND, None),
-    ("1200FNL 300FEL 10-c-99999", "auto", ErrorCode.NUMBER_TOO_BIG, None),
+    ("1200FNL 300FEL 10-", "auto", ErrorCode.LETTER_NOT_FOUND,
+     "Carter coordinate not complete; Can't find 5-minute section letter"),
+    ("1200FNL 300FEL 10-HH-23", "auto", ErrorCode.LETTER_INVALID,
+     'Invalid Carter coordinate 5-minute letter "HH"; Can\'t convert "HH" to 5-minute section letter'),
+    ("1200FNL 300FEL 10-C", "auto", ErrorCode.NUMBER_NOT_FOUND,
+     "Carter coordinate not complete; Can't find 5-minute section number"),
+    ("1200FNL 300FEL 10-c-99999", "auto", ErrorCode.NUMBER_TOO_BIG,
+     'Can\'t convert "99999" to integer 5-minute section number'),
     ("1200FNL 300FEL 10-C-92", "auto", ErrorCode.NUMBER_OUT_OF_RANGE,
      "Error: 5-minute section number, 92, out of range"),
-    ("1200FNL 300FEL 10-C-23 REMARK", "auto", ErrorCode.TRAILING_TEXT, None),
+    ("1200FNL 300FEL 10-C-23 REMARK", "auto", ErrorCode.TRAILING_TEXT,
+     'Unexpected text after Carter coordinate, "REMARK"'),
     ("1200FNL 300FEL 10-GG-23", "auto", ErrorCode.NOT_IN_STATE, '5-minute section, "GG-23", is not in Kentucky'),
     ("1200FNL 300FEL 10-A-19", "auto", ErrorCode.NOT_IN_STATE, '5-minute section, "A-19", is not in Kentucky'),
     ("6068FNL 300FEL 10-C-23", "auto", ErrorCode.NORTH_SOUTH_FOOTAGE_OUT_OF_RANGE,
@@ -194,10 +204,10 @@ def test_text_errors(text, layout, code, message):
 @pytest.mark.parametrize(
     "latitude, longitude, code, message",
     [
-        (37.0, -90.0, ErrorCode.LONGITUDE_OUTSIDE, None),
+        (37.0, -90.0, ErrorCode.LONGITUDE_OUTSIDE, "Longitude  90.000000 is outside of Kentucky"),
         (37.0, -81.925, ErrorCode.LONGITUDE_OUTSIDE, None),  # the last minute of number 91
         (39.2, -90.0, ErrorCode.LONGITUDE_OUTSIDE, None),  # the longitude is tested first
-        (39.2, -84.5, ErrorCode.LATITUDE_OUTSIDE, None),
+        (39.2, -84.5, ErrorCode.LATITUDE_OUTSIDE, "Latitude  39.200000 is outside of Kentucky"),
         (39.16666667, -84.5, ErrorCode.NOT_IN_STATE, '5-minute section, "GG-60", is not in Kentucky'),
     ],
 )
