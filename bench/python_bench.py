@@ -75,16 +75,16 @@ def main():
         return count / seconds / 1e6
 
     print(f"records: {count:,}, best of {runs} runs, carter {carter.__version__}")
-    print(f"{'call':<52} {'seconds':>8} {'million records/s':>18}")
-    print(f"{'carter.to_latlong_many (list of str)':<52} {to_latlong:>8.3f} {rate(to_latlong):>18.2f}")
-    print(f"{'carter.to_carter_many (NumPy arrays)':<52} {to_carter:>8.3f} {rate(to_carter):>18.2f}")
+    print(f"{'call':<58} {'seconds':>8} {'million records/s':>18}")
+    print(f"{'carter.to_latlong_many (list of str)':<58} {to_latlong:>8.3f} {rate(to_latlong):>18.2f}")
+    print(f"{'carter.to_carter_many (NumPy arrays)':<58} {to_carter:>8.3f} {rate(to_carter):>18.2f}")
     if pyproj is None:
         print("pyproj is not installed: no reference figure")
         return
     label = f"pyproj {pyproj.__version__} Transformer.transform (EPSG:4267 -> 26716)"
-    print(f"{label:<52} {reference:>8.3f} {rate(reference):>18.2f}")
-    print(f"to_latlong_many / pyproj: {reference / to_latlong:.2f} x pyproj's records per second")
-    print(f"to_carter_many / pyproj:  {reference / to_carter:.2f} x pyproj's records per second")
+    print(f"{label:<58} {reference:>8.3f} {rate(reference):>18.2f}")
+    print(f"ratio of records per second, to_latlong_many / pyproj: {reference / to_latlong:.2f}")
+    print(f"ratio of records per second, to_carter_many / pyproj:  {reference / to_carter:.2f}")
 
 
 if __name__ == "__main__":

@@ -28,8 +28,8 @@ struct Failure {
 
 // Messages quote the text they read, which may hold any byte; Python receives valid text.
 py::str MessageText(const std::string& message) {
-  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
-                                        "replace");
+  PyObject* text =
+      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -99,8 +99,9 @@ char LineField(const py::handle& value, const char* name) {
 using LocationTuple = std::tuple<int, std::string, int, std::string, int, int, int>;
 
 LocationTuple TupleOf(const carter::CarterLocation& location) {
-  return {location.nsFootage,      std::string(1, location.nsLine), location.ewFootage,
-          std::string(1, location.ewLine), location.section,         location.letterIndex,
+  return {location.nsFootage, std::string(1, location.nsLine),
+          location.ewFootage, std::string(1, location.ewLine),
+          location.section,   location.letterIndex,
           location.number};
 }
 
@@ -191,8 +192,8 @@ void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
         errors.Set(index, "Carter text holds characters that are not valid text");
       }
     } else if (PyBytes_Check(item)) {
-      column.texts[index] =
-          std::string_view(PyBytes_AS_STRING(item), static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
+      column.texts[index] = std::string_view(PyBytes_AS_STRING(item),
+                                             static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
     } else if (IsMissing(item)) {
       errors.Set(index, "Carter text is missing");
     } else {
@@ -236,17 +237,13 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
       const std::size_t start = characters.size();
       if (isUnicode) {
         std::size_t width = itemSize / 4;
-        std::uint32_t c = 0;
         auto at = [item](std::size_t i) {
           std::uint32_t value;
           std::memcpy(&value, item + 4 * i, 4);
           return value;
         };
         while (width > 0 && at(width - 1) == 0) --width;
-        for (std::size_t i = 0; i < width; ++i) {
-          c = at(i);
-          AppendUtf8(characters, c);
-        }
+        for (std::size_t i = 0; i < width; ++i) AppendUtf8(characters, at(i));
       } else {
         std::size_t width = itemSize;
         while (width > 0 && item[width - 1] == 0) --width;
@@ -260,14 +257,15 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
   }
 }
 
-std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(
-    const py::object& rows, int layout, bool lenient) {
+std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(const py::object& rows,
+                                                                             int layout,
+                                                                             bool lenient) {
   const carter::ReadOptions options{LayoutOf(layout), lenient};
   TextColumn column;
   std::size_t count = 0;
-  const bool isFixedWidth = py::isinstance<py::array>(rows) &&
-                            (rows.cast<py::array>().dtype().kind() == 'U' ||
-                             rows.cast<py::array>().dtype().kind() == 'S');
+  const bool isFixedWidth =
+      py::isinstance<py::array>(rows) && (rows.cast<py::array>().dtype().kind() == 'U' ||
+                                          rows.cast<py::array>().dtype().kind() == 'S');
   py::array fixedWidth;
   if (isFixedWidth) {
     fixedWidth = rows.cast<py::array>();
@@ -387,7 +385,9 @@ PYBIND11_MODULE(_carter, module) {
 
   module.def(
       "error_code_name",
-      [](int code) { return std::string(carter::ErrorCodeName(static_cast<carter::ErrorCode>(code))); },
+      [](int code) {
+        return std::string(carter::ErrorCodeName(static_cast<carter::ErrorCode>(code)));
+      },
       py::arg("code"));
   module.def(
       "row_letter", [](int letterIndex) { return std::string(carter::RowLetter(letterIndex)); },

@@ -1,5 +1,6 @@
 # The column forms on lists, tuples, pandas Series and NumPy arrays, bad rows mixed in: each row
 # gets exactly what the single-value call gives, or NaN/None and the message it would raise.
+import concurrent.futures
 import math
 
 import numpy as np
@@ -207,3 +208,18 @@ def test_series_of_a_data_frame_round_trip():
     texts, errors = carter.to_carter_many(good["latitude"], good["longitude"])
     assert errors == [None] * len(good)
     assert [carter.parse(text).to_latlong() for text in texts] == list(zip(good["latitude"], good["longitude"]))
+
+
+def test_column_forms_in_several_threads_at_once():
+    # The loops run without the GIL: threads at once give each what it gives alone.
+    texts = TEXTS * 3000
+    latitudes, longitudes = [37.51, 40.0, 36.625] * 3000, [-85.03, -85.0, -88.625] * 3000
+    alone = carter.to_latlong_many(texts), carter.to_carter_many(latitudes, longitudes)
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        together = list(pool.map(
+            lambda _: (carter.to_latlong_many(texts), carter.to_carter_many(latitudes, longitudes)), range(8)))
+    for columns, carter_columns in together:
+        assert np.array_equal(columns.latitudes, alone[0].latitudes, equal_nan=True)
+        assert np.array_equal(columns.longitudes, alone[0].longitudes, equal_nan=True)
+        assert columns.errors == alone[0].errors
+        assert carter_columns == alone[1]
