@@ -20,6 +20,8 @@ from __future__ import annotations
 import enum
 import math
 from dataclasses import dataclass
+from importlib.metadata import PackageNotFoundError
+from importlib.metadata import version as _version
 from typing import Any, Dict, Iterable, List, NamedTuple, Optional, Sequence, Tuple, Union
 
 import numpy as np
@@ -42,15 +44,9 @@ __all__ = [
     "to_location",
 ]
 
-__version__: str
 try:
-    from importlib.metadata import PackageNotFoundError, version
-
-    try:
-        __version__ = version("carter")
-    except PackageNotFoundError:  # imported from a source tree
-        __version__ = "0+unknown"
-except ImportError:  # pragma: no cover
+    __version__: str = _version("carter")
+except PackageNotFoundError:  # imported from a source tree
     __version__ = "0+unknown"
 
 
@@ -165,7 +161,11 @@ class Location:
 
     @property
     def letter_index(self) -> int:
-        """The row's index, 0 for "A" to 32 for "GG"; -1 for a letter that names no row."""
+        """The row's index, 0 for "A" to 32 for "GG"; -1 for a letter that names no row.
+
+        >>> carter.parse("1200FNL 300FEL 10-C-23").letter_index
+        2
+        """
         return _LETTER_INDEX.get(self.letter, -1)
 
     def _fields(self) -> Tuple[Any, ...]:
@@ -206,7 +206,8 @@ class Location:
     @classmethod
     def _from_engine(cls, fields: Tuple[int, str, int, str, int, int, int]) -> "Location":
         ns_footage, ns_line, ew_footage, ew_line, section, letter_index, number = fields
-        return cls(ns_footage, ns_line, ew_footage, ew_line, section, ROW_LETTERS[letter_index], number)
+        letter = ROW_LETTERS[letter_index]
+        return cls(ns_footage, ns_line, ew_footage, ew_line, section, letter, number)
 
 
 def detect_layout(text: str) -> str:
@@ -272,7 +273,12 @@ def to_carter(latitude: float, longitude: float, expanded: bool = False) -> str:
 
 
 class LatLongColumns(NamedTuple):
-    """What :func:`to_latlong_many` gives: NaN in both arrays and a message for each bad row."""
+    """What :func:`to_latlong_many` gives: NaN in both arrays and a message for each bad row.
+
+    >>> columns = carter.to_latlong_many(["10-C-23 1200FNL 300FEL", "10-C-92 1200FNL 300FEL"])
+    >>> columns.longitudes.round(6), columns.errors
+    (array([-87.584357,        nan]), [None, 'Error: 5-minute section number, 92, out of range'])
+    """
 
     latitudes: np.ndarray  #: float64, one a row, NaN for a bad row
     longitudes: np.ndarray  #: float64, one a row, NaN for a bad row
@@ -280,7 +286,11 @@ class LatLongColumns(NamedTuple):
 
 
 class CarterColumns(NamedTuple):
-    """What :func:`to_carter_many` gives: None and a message for each bad row."""
+    """What :func:`to_carter_many` gives: None and a message for each bad row.
+
+    >>> carter.to_carter_many([37.5, 37.5], [-85.0, -90.0], expanded=True)
+    CarterColumns(texts=['0000 FSL x 0000 FEL 21- M-54', None], errors=[None, 'Longitude  90.000000 is outside of Kentucky'])
+    """
 
     texts: List[Optional[str]]  #: the Carter text, None for a bad row
     errors: List[Optional[str]]  #: the row's message, None for a good row
