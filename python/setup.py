@@ -37,7 +37,15 @@ def relative(path: Path) -> str:
     return Path(os.path.relpath(path, HERE)).as_posix()
 
 
-engine_sources = sorted(relative(p) for p in (ROOT / "src" / "carter").glob("*.cpp"))
+def engine_sources() -> list:
+    """The engine library's sources as src/carter/CMakeLists.txt lists them."""
+    engine = ROOT / "src" / "carter"
+    listing = (engine / "CMakeLists.txt").read_text()
+    match = re.search(r"add_library\(carter_engine\s+STATIC\s+([^)]*)\)", listing)
+    sources = match.group(1).split() if match else []
+    if not sources or not all((engine / source).is_file() for source in sources):
+        sys.exit(f"carter: cannot read the engine's sources from {engine / 'CMakeLists.txt'}")
+    return [relative(engine / source) for source in sources]
 
 # The engine's arithmetic settings: IEEE doubles, no a*b+c fused into one rounding, no fast-math
 # (last on the line, so they win over anything in CFLAGS).
@@ -65,7 +73,7 @@ class BuildExtension(build_ext):
 
 extension = Pybind11Extension(
     "carter._carter",
-    ["src/binding.cpp", *engine_sources],
+    ["src/binding.cpp", *engine_sources()],
     include_dirs=[relative(ROOT / "include"), relative(ROOT / "src")],
     cxx_std=20,
     extra_compile_args=ENGINE_FLAGS,

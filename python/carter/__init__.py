@@ -121,12 +121,14 @@ _LETTER_INDEX = {letter: index for index, letter in enumerate(ROW_LETTERS)}
 
 _LAYOUTS = {"auto": 0, "feet_first": 1, "section_first": 2}
 _LAYOUT_NAMES = {number: name for name, number in _LAYOUTS.items()}
+# Also "feet-first", "FEET_FIRST" and the engine's "FeetFirst".
+_LAYOUTS.update({"feetfirst": 1, "sectionfirst": 2})
 
 
 def _layout_number(layout: str) -> int:
     try:
-        return _LAYOUTS[layout]
-    except (KeyError, TypeError):
+        return _LAYOUTS[layout.lower().replace("-", "_")]
+    except (KeyError, AttributeError):
         raise ValueError(
             f"layout must be 'auto', 'feet_first' or 'section_first', not {layout!r}"
         ) from None
@@ -341,22 +343,33 @@ def to_latlong_many(
     return LatLongColumns(latitudes, longitudes, errors)
 
 
+def _is_missing(value: Any) -> bool:
+    """None, NaN, pandas.NA or pandas.NaT: a cell without a value."""
+    if value is None:
+        return True
+    if isinstance(value, float):
+        return math.isnan(value)
+    return type(value).__name__ in ("NAType", "NaTType")
+
+
 def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, str]]:
-    """The values as a 1-D float64 array, and a message for each row that is no number (NaN
-    in the array)."""
+    """The values as a 1-D float64 array, missing values as NaN (which the engine refuses with
+    its message), and a message of its own for each row that is no number."""
     if isinstance(values, (str, bytes)):
         raise TypeError(f"{name} must be a sequence of numbers, not one text")
+    messages: Dict[int, str] = {}
     try:
-        column = np.asarray(values, dtype=np.float64)
-        messages: Dict[int, str] = {}
+        if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+            column = values.to_numpy(dtype=np.float64, na_value=np.nan)
+        else:
+            column = np.asarray(values, dtype=np.float64)
     except (TypeError, ValueError):
         # Some row is no number: convert row by row, and only those rows fail.
         rows = list(values)
         column = np.empty(len(rows), dtype=np.float64)
-        messages = {}
         for row, value in enumerate(rows):
             try:
-                column[row] = float(value)
+                column[row] = math.nan if _is_missing(value) else float(value)
             except (TypeError, ValueError):
                 column[row] = math.nan
                 messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"

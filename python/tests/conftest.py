@@ -1,6 +1,7 @@
 # Shared fixtures: the repository, and the C++ engine's own results through tests/engine_dump.cpp,
 # compiled from the engine's sources with the build's floating-point settings.
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -23,7 +24,9 @@ def engine_dump(tmp_path_factory):
     if not program:
         compiler = shlex.split(os.environ.get("CXX", "")) or [shutil.which("c++") or "g++"]
         program = str(tmp_path_factory.mktemp("engine") / "engine_dump")
-        sources = sorted(str(p) for p in (REPOSITORY / "src" / "carter").glob("*.cpp"))
+        listing = (REPOSITORY / "src" / "carter" / "CMakeLists.txt").read_text()
+        names = re.search(r"add_library\(carter_engine\s+STATIC\s+([^)]*)\)", listing).group(1)
+        sources = [str(REPOSITORY / "src" / "carter" / name) for name in names.split()]
         command = [
             *compiler, "-std=c++20", "-O2", "-ffp-contract=off", "-fno-fast-math",
             f"-I{REPOSITORY / 'include'}", f"-I{REPOSITORY / 'src'}",

@@ -181,13 +181,30 @@ def test_to_carter_many_takes_integer_and_float32_columns():
     [
         ("north", -85.0, "Latitude is not a number: 'north'"),
         (37.5, "west", "Longitude is not a number: 'west'"),
-        (37.5, pd.NA, "Longitude is not a number: <NA>"),
+        ("north", None, "Latitude is not a number: 'north'"),
     ],
 )
 def test_rows_that_are_no_number_are_bad_rows(latitude, longitude, message):
     texts, errors = carter.to_carter_many([37.51, latitude], [-85.03, longitude])
     assert texts == ["2427FNL0967FWL22 M54", None]
     assert errors == [None, message]
+
+
+@pytest.mark.parametrize(
+    "latitudes, longitudes",
+    [
+        ([37.51, 37.5], [-85.03, None]),
+        ([37.51, 37.5], [-85.03, pd.NA]),
+        ([37.51, 37.5], ["-85.03", pd.NA]),
+        (pd.Series([37.51, 37.5], dtype="Float64"), pd.Series([-85.03, pd.NA], dtype="Float64")),
+        (pd.Series([37.51, 37.5]), pd.Series([-85.03, None], dtype=object)),
+    ],
+)
+def test_missing_values_are_nan_and_get_the_engines_message(latitudes, longitudes):
+    texts, errors = carter.to_carter_many(latitudes, longitudes)
+    assert texts == ["2427FNL0967FWL22 M54", None]
+    assert errors == [None, single_carter(37.5, math.nan)[1]]
+    assert errors[1]
 
 
 @pytest.mark.parametrize("latitude, longitude", [(math.nan, -85.0), (37.5, math.nan), (None, -85.0),

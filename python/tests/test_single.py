@@ -118,6 +118,13 @@ def test_layouts(text, layout, expected):
     assert carter.parse(text, layout=layout) == carter.Location(*expected)
 
 
+@pytest.mark.parametrize("layout", ["feet_first", "feet-first", "FEET_FIRST", "FeetFirst"])
+def test_layout_names(layout):
+    assert carter.parse("10FNL 50FEL 10-C-23", layout=layout) == carter.parse("10FNL 50FEL 10-C-23")
+    with pytest.raises(carter.CarterError):
+        carter.parse("10-C-23 10FNL 50FEL", layout=layout)
+
+
 def test_a_fixed_layout_reads_every_text_that_way():
     with pytest.raises(carter.CarterError) as raised:
         carter.to_latlong("1200FNL 300FEL 10-C-23", layout="section_first")
