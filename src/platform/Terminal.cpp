@@ -29,6 +29,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/VisibleText.hpp"
+
 namespace carter::platform {
 
 namespace {
@@ -118,6 +120,7 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   std::optional<Key> TakeWaitingKey() override;
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
+  bool WriteUntrustedLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
   SignalWatch* Signals() override { return this; }
@@ -130,7 +133,8 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   void ApplyRunSettings();
   void RestoreSettings();
   // ---- signals ----
-  std::optional<Key> SignalKey() const;
+  void TakeSignals();
+  std::optional<Key> SignalKey();
   void Suspend();
   // ---- screen bytes ----
   bool FlushOutput(bool watchSignals);
@@ -155,6 +159,8 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   struct sigaction oldPipeAction_ {};
   // The signal that ends the run, once one has been read; it stays for every later look.
   int endingSignal_ = 0;
+  // The run went on after a stop, and the keyboard has not said so yet.
+  bool resumed_ = false;
 
   std::array<unsigned char, 4096> input_{};
   std::size_t inBegin_ = 0;
@@ -170,6 +176,8 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   bool screenMayBlock_ = false;
   // The run ends by a signal and the screen has not taken its text in time: it gets no more.
   bool screenAbandoned_ = false;
+  // The screen is a terminal: texts of the input are shown with their control bytes visible.
+  bool showControls_ = false;
 };
 
 RealConsole::Impl::Impl() {
@@ -177,6 +185,7 @@ RealConsole::Impl::Impl() {
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
   screenMayBlock_ = ScreenMayBlock();
+  showControls_ = ::isatty(OutputFd) == 1;
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -252,28 +261,43 @@ void RealConsole::Impl::Suspend() {
 }
 
 // Reads the signals that have arrived: Ctrl-Z suspends, SIGCONT resumes, and the first of
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT becomes the signal that ends the run.
-int RealConsole::Impl::ReadSignals() {
-  if (signalFd_ < 0) return endingSignal_;
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT becomes the signal that ends the run. After a stop, a
+// terminal's keyboard gives a Resumed key, so that the dialogue can write its question again:
+// the shell has written its own lines in the meantime.
+void RealConsole::Impl::TakeSignals() {
+  if (signalFd_ < 0) return;
   for (;;) {
     signalfd_siginfo info{};
     const ssize_t got = ::read(signalFd_, &info, sizeof info);
     if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) return endingSignal_;
+    if (got != static_cast<ssize_t>(sizeof info)) break;
     const int signo = static_cast<int>(info.ssi_signo);
     if (signo == SIGTSTP) {
       if (endingSignal_ == 0) Suspend();
     } else if (signo == SIGCONT) {
-      if (endingSignal_ == 0) ApplyRunSettings();
+      if (endingSignal_ == 0) {
+        ApplyRunSettings();
+        resumed_ = isTerminal_;
+      }
     } else if (endingSignal_ == 0) {
       endingSignal_ = signo;
     }
   }
 }
 
-std::optional<Key> RealConsole::Impl::SignalKey() const {
-  if (endingSignal_ == 0) return std::nullopt;
-  return Key{KeyKind::Signal, 0, endingSignal_};
+// For a file operation's wait: no question is waited at, so a resume asks for no new one.
+int RealConsole::Impl::ReadSignals() {
+  TakeSignals();
+  resumed_ = false;
+  return endingSignal_;
+}
+
+// The key that the signals taken make: the signal that ends the run, else Resumed once.
+std::optional<Key> RealConsole::Impl::SignalKey() {
+  if (endingSignal_ != 0) return Key{KeyKind::Signal, 0, endingSignal_};
+  if (!resumed_) return std::nullopt;
+  resumed_ = false;
+  return Key{KeyKind::Resumed, 0, 0};
 }
 
 // Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.
@@ -377,7 +401,7 @@ Key RealConsole::Impl::ReadKey() {
       continue;
     }
     if (count == 2 && fds[1].revents != 0) {
-      ReadSignals();
+      TakeSignals();
       if (auto signal = SignalKey()) return *signal;
     }
     if ((fds[0].revents & POLLNVAL) != 0) {
@@ -398,7 +422,7 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
   const auto now = CoarseNow();
   if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
   lastLook_ = now;
-  ReadSignals();
+  TakeSignals();
   if (auto signal = SignalKey()) return signal;
   // A stream's waiting byte that is not ESC stays the next key.
   if (buffered || inputEnded_) return std::nullopt;
@@ -420,6 +444,15 @@ bool RealConsole::Impl::Write(std::string_view text) {
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
   output_.append(text);
+  output_ += '\n';
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
+  if (!showControls_) return WriteLine(text);
+  if (outputFailed_) return false;
+  AppendVisible(output_, text);
   output_ += '\n';
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
