@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -261,8 +262,10 @@ OutputTextFile::~OutputTextFile() {
 }
 
 bool OutputTextFile::Opened(int fd, SignalWatch* signals) {
+  struct stat info {};
   fd_ = fd;
   signals_ = signals;
+  isFifo_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
   buffer_.reserve(ChunkSize);
   return true;
 }
@@ -332,8 +335,21 @@ bool OutputTextFile::Flush() {
   if (fd_ < 0 || failed_) return false;
   if (buffer_.empty()) return true;
   std::size_t done = 0;
-  const WriteOutcome outcome =
-      WriteAll(fd_, buffer_.data(), buffer_.size(), write_, signals_, done);
+  WriteOutcome outcome = WriteOutcome::Done;
+  if (!isFifo_) {
+    outcome = WriteAll(fd_, buffer_.data(), buffer_.size(), write_, signals_, done);
+  }
+  // A FIFO takes a write of at most PIPE_BUF bytes whole or not at all: in pieces of whole lines
+  // that size, it never holds half a line when a signal stops the writing.
+  while (isFifo_ && outcome == WriteOutcome::Done && done < buffer_.size()) {
+    const std::size_t last = std::min(buffer_.size(), done + PIPE_BUF) - 1;
+    std::size_t end = buffer_.rfind('\n', last);
+    if (end == std::string::npos || end < done) end = buffer_.find('\n', done);  // a long line
+    const std::size_t piece = end == std::string::npos ? buffer_.size() - done : end + 1 - done;
+    std::size_t pieceDone = 0;
+    outcome = WriteAll(fd_, buffer_.data() + done, piece, write_, signals_, pieceDone);
+    done += pieceDone;
+  }
   if (outcome == WriteOutcome::Done) {
     written_ += static_cast<off_t>(done);
   } else {

@@ -110,6 +110,8 @@ class OutputTextFile {
   WriteCall write_;
   // Bytes of whole lines in the file.
   off_t written_ = 0;
+  // The file is a FIFO: it is written in pieces of whole lines that it takes whole or not at all.
+  bool isFifo_ = false;
   std::string buffer_;
 };
 

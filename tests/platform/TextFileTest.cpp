@@ -459,6 +459,28 @@ TEST_F(TextFileTest, ASignalEndsEveryWaitOfAnOutputFile) {
     EXPECT_EQ(taken.size() % 12, 0u);
     ::close(reader);
   }
+  {
+    // Lines of 3000 bytes: the full FIFO would still take the start of the next block into its
+    // last page, half a line, were the block written at once.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    TestSignals signals;
+    OutputTextFile file;
+    ASSERT_TRUE(file.Replace(fifo, &signals));
+    signals.Send(SIGINT);
+    bool written = true;
+    for (int i = 0; i < 1000 && written; ++i) written = file.WriteLine(std::string(2998, 'x'));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(file.Interrupted(), SIGINT);
+    std::string taken;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) {
+      taken.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_GT(taken.size(), 0u);
+    EXPECT_EQ(taken.size() % 3000, 0u) << taken.size();
+    ::close(reader);
+  }
 }
 
 TEST_F(TextFileTest, TheFileHoldsWholeLinesOnlyAndAllOfThem) {
