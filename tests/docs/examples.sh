@@ -99,6 +99,16 @@ elif [ "$(tr -d '\r' <"$work/$output")" != "$expected" ]; then
   fail "$output is not what the README shows:"$'\n'"$(cat -A "$work/$output")"
 fi
 
+# The records the README shows are those of the sample file, but for the trailing spaces that a
+# page cannot show.
+sample=$(sed -n 's/.*\[`\(examples\/wells-carter\.txt\)`\].*/\1/p' "$source_dir/README.md" | head -n 1)
+shown=$(awk '/\[`examples\/wells-carter\.txt`\]/ { on = 1; next }
+             on && /^    / { print substr($0, 5); got = 1; next }
+             on && got { exit }' "$source_dir/README.md")
+if [ -z "$sample" ] || [ "$shown" != "$(sed 's/ *$//' "$source_dir/$sample")" ]; then
+  fail "the records README.md shows are not those of examples/wells-carter.txt"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures" >&2
   exit 1
