@@ -40,8 +40,8 @@ set_target_properties(carter_engine PROPERTIES EXPORT_NAME engine)
 install(TARGETS carter_engine
   EXPORT carterTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-# The public headers: carter/carter.hpp and the engine headers it includes.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/carter/
+# The public header, include/carter/carter.hpp; the engine's inner headers stay in src/.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/carter/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/carter
   COMPONENT development
   FILES_MATCHING PATTERN "*.hpp")
@@ -162,8 +162,8 @@ Carter coordinates of oil and gas wells in Kentucky, such as
 1200FNL 300FEL 10-C-23, to latitude and longitude and back, without any
 console.
 
-This package holds the static library, its headers (carter/carter.hpp) and a
-CMake package: find_package(carter), target carter::engine.")
+This package holds the static library, its public header carter/carter.hpp
+and a CMake package: find_package(carter), target carter::engine.")
 
 # The program needs only the C and C++ run-time libraries; dpkg-shlibdeps names them with their
 # versions where it is installed (package dpkg-dev). The development package links statically.
