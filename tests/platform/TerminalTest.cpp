@@ -438,7 +438,7 @@ TEST(StreamConsole, AResumeIsNoKey) {
     RealConsole console;
     ::raise(SIGCONT);
     std::string got = KeyText(console.keyboard().ReadKey());
-    got += " " + KeyText(console.keyboard().ReadKey());
+    got.append(" ").append(KeyText(console.keyboard().ReadKey()));
     console.screen().Write(got);
     return console.screen().Flush() ? 0 : 1;
   });
