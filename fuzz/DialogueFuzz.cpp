@@ -202,7 +202,8 @@ void CheckOutputFile(const fs::path& path) {
 
 std::size_t CountLines(std::string_view screen, std::string_view line) {
   std::size_t count = 0;
-  const std::string whole = "\n" + std::string(line) + "\n";
+  // Built by appending, which keeps g++ 12's -Wrestrict quiet in optimised builds.
+  const std::string whole = std::string("\n").append(line).append("\n");
   for (std::size_t at = screen.find(whole); at != std::string_view::npos;
        at = screen.find(whole, at + 1)) {
     ++count;

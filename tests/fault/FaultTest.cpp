@@ -275,12 +275,17 @@ std::string LatLongRecords(int count) {
   return records;
 }
 
-// Setup keys of a latitude/longitude file run from in.txt; with an output file when named.
+// Setup keys of a latitude/longitude file run from in.txt; with an output file when named. The
+// keys are appended one piece at a time, which keeps g++ 12's -Wrestrict quiet in optimised builds.
 std::string LatLongFileRun(std::string_view outputFile, bool pauseOnError = false) {
   std::string keys = " ynnin.txt\n";
   keys += pauseOnError ? "y" : "n";
   keys += "40\n5\n0\n10\n6\n11\n17\n";
-  keys += outputFile.empty() ? "n" : "y" + std::string(outputFile) + "\n";
+  if (outputFile.empty()) {
+    keys += "n";
+  } else {
+    keys.append("y").append(outputFile).append("\n");
+  }
   return keys;
 }
 
@@ -289,7 +294,11 @@ std::string CarterFileRun(std::string_view outputFile, bool pauseOnError = false
   std::string keys = " nnin.txt\n";
   keys += pauseOnError ? "y" : "n";
   keys += "40\n5\n0\n22\n5\n";
-  keys += outputFile.empty() ? "n" : "y" + std::string(outputFile) + "\n";
+  if (outputFile.empty()) {
+    keys += "n";
+  } else {
+    keys.append("y").append(outputFile).append("\n");
+  }
   return keys;
 }
 

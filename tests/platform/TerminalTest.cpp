@@ -38,16 +38,17 @@ void Say(std::string_view text) {
 }
 
 // A key as the child reports it: C<code>, S (no character code), E (end of input), G<signal>.
+// Texts are built by appending, which keeps g++ 12's -Wrestrict quiet in optimised builds.
 std::string KeyText(const Key& key) {
   switch (key.kind) {
     case KeyKind::Char:
-      return "C" + std::to_string(key.code);
+      return std::string("C").append(std::to_string(key.code));
     case KeyKind::Special:
       return "S";
     case KeyKind::EndOfInput:
       return "E";
     case KeyKind::Signal:
-      return "G" + std::to_string(key.signal);
+      return std::string("G").append(std::to_string(key.signal));
     case KeyKind::Resumed:
       return "R";
   }
@@ -324,7 +325,8 @@ TEST(TerminalConsole, SignalsArriveAsKeysAndTheSettingsComeBack) {
     }
     ASSERT_TRUE(child.WaitFor("RESULT")) << child.Output();
     EXPECT_EQ(child.Wait(), 0);
-    EXPECT_NE(child.Output().find("G" + std::to_string(c.signo) + " SAME"), std::string::npos)
+    EXPECT_NE(child.Output().find(std::string("G").append(std::to_string(c.signo)).append(" SAME")),
+              std::string::npos)
         << child.Output();
   }
 }
@@ -437,7 +439,7 @@ TEST(StreamConsole, AResumeIsNoKey) {
     RealConsole console;
     ::raise(SIGCONT);
     std::string got = KeyText(console.keyboard().ReadKey());
-    got += " " + KeyText(console.keyboard().ReadKey());
+    got.append(" ").append(KeyText(console.keyboard().ReadKey()));
     console.screen().Write(got);
     return console.screen().Flush() ? 0 : 1;
   });
