@@ -57,11 +57,7 @@ int NoSpace(unsigned char) {
 
 class CsvReader final : public RecordReader {
  public:
-  CsvReader(LineInput& input, char delimiter) : input_(input) {
-    csv_init(&parser_, CSV_STRICT_FINI);
-    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter));
-    csv_set_space_func(&parser_, NoSpace);
-  }
+  CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) { Init(); }
   ~CsvReader() override { csv_free(&parser_); }
   CsvReader(const CsvReader&) = delete;
   CsvReader& operator=(const CsvReader&) = delete;
@@ -79,7 +75,11 @@ class CsvReader final : public RecordReader {
     const Status status = Take(record);
     if (status != Status::Record) return status;
     record.problem.clear();
-    if (record.fields.size() != width_) {
+    if (malformed_) {
+      record.problem =
+          "bad quoting: a quote inside a field that is not quoted, or text after a closing quote";
+      record.fields.resize(width_);
+    } else if (record.fields.size() != width_) {
       record.problem = "record has " + std::to_string(record.fields.size()) + " field" +
                        (record.fields.size() == 1 ? "" : "s") + ", the header " +
                        std::to_string(width_);
@@ -105,7 +105,7 @@ class CsvReader final : public RecordReader {
   static void OnRecordEnd(int, void* data) {
     auto& self = *static_cast<CsvReader*>(data);
     self.StartRecord();
-    self.ends_.push_back({self.spans_.size(), self.startLine_});
+    self.ends_.push_back({self.spans_.size(), self.startLine_, false});
     self.inRecord_ = false;
   }
 
@@ -124,8 +124,9 @@ class CsvReader final : public RecordReader {
       if (status == Status::Failed) return status;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line] = ends_[delivered_++];
+    const auto [last, line, malformed] = ends_[delivered_++];
     record.line = line;
+    malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
       record.fields.emplace_back(storage_.data() + spans_[i].begin, spans_[i].size);
@@ -165,9 +166,18 @@ class CsvReader final : public RecordReader {
     // A line that is not blank starts a record, even when libcsv sees its first field later.
     if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
     if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRecordEnd, this) != line.size()) {
-      error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
-               csv_strerror(csv_error(&parser_));
-      return Status::Failed;
+      if (csv_error(&parser_) != CSV_EPARSE) {
+        error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
+                 csv_strerror(csv_error(&parser_));
+        return Status::Failed;
+      }
+      // Bad quoting spoils the record it stands in: that record is reported, and reading goes
+      // on with the next line.
+      StartRecord();
+      ends_.push_back({spans_.size(), startLine_, true});
+      inRecord_ = false;
+      csv_free(&parser_);
+      Init();
     }
     if (inRecord_ && storage_.size() + parser_.entry_pos > MaxCsvRecordLength) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
@@ -180,10 +190,19 @@ class CsvReader final : public RecordReader {
   struct RecordEnd {
     std::size_t spans;  // spans_ index after the record's last field
     std::size_t line;   // line the record starts on
+    bool malformed;     // its quoting is broken
   };
 
+  void Init() {
+    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
+    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter_));
+    csv_set_space_func(&parser_, NoSpace);
+  }
+
   LineInput& input_;
+  char delimiter_;
   csv_parser parser_{};
+  bool malformed_ = false;
   std::string storage_;
   std::vector<Span> spans_;
   std::vector<RecordEnd> ends_;

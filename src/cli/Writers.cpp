@@ -208,7 +208,8 @@ class GeoJsonWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>& columns) override {
     std::vector<std::string> taken;
     for (const std::string& column : columns) keys_.push_back(Key(taken, column));
-    carterKey_ = Key(taken, "carter");
+    // to-latlong has its Carter text among the input's columns already.
+    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
     errorKey_ = Key(taken, "error");
     // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
@@ -240,13 +241,15 @@ class GeoJsonWriter final : public ResultWriter {
       AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
       out_ += ',';
     }
-    out_ += carterKey_;
-    if (outcome.carter.empty() && !outcome.converted) {
-      out_ += "null";
-    } else {
-      AppendJsonString(out_, outcome.carter);
+    if (!carterKey_.empty()) {
+      out_ += carterKey_;
+      if (outcome.converted) {
+        AppendJsonString(out_, outcome.carter);
+      } else {
+        out_ += "null";
+      }
+      out_ += ',';
     }
-    out_ += ',';
     out_ += errorKey_;
     if (outcome.converted) {
       out_ += "null";

@@ -50,10 +50,14 @@ CsvRead ReadCsv(const std::string& text, char delimiter = ',') {
     const RecordReader::Status status = reader->Next(record);
     if (status == RecordReader::Status::Failed) read.error = reader->Error();
     if (status != RecordReader::Status::Record) break;
-    read.records.push_back({record.line, {record.fields.begin(), record.fields.end()}, record.problem});
+    read.records.push_back(
+        {record.line, {record.fields.begin(), record.fields.end()}, record.problem});
   }
   return read;
 }
+
+const std::string Spoilt =
+    "bad quoting: a quote inside a field that is not quoted, or text after a closing quote";
 
 struct CsvCase {
   const char* name;
@@ -65,21 +69,40 @@ struct CsvCase {
 
 const CsvCase CsvCases[] = {
     {"Plain", "a,b\n1,2\n3,4\n", {"a", "b"}, {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}}, ""},
-    {"CrLfAndNoLastLineEnd", "a,b\r\n1,2\r\n3,4", {"a", "b"},
-     {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}}, ""},
-    {"ByteOrderMark", "\xEF\xBB\xBF" "a,b\n1,2\n", {"a", "b"}, {{2, {"1", "2"}, ""}}, ""},
-    {"SpacesKept", " a , b \n 1 ,2 \n", {" a ", " b "}, {{2, {" 1 ", "2 "}, ""}}, ""},
-    {"QuotedDelimiterQuoteAndLineEnds", "a,b\n\"x,y\",\"say \"\"hi\"\"\"\n\"1\r\n2\n3\",z\nq,r\n",
+    {"CrLfAndNoLastLineEnd",
+     "a,b\r\n1,2\r\n3,4",
      {"a", "b"},
-     {{2, {"x,y", "say \"hi\""}, ""}, {3, {"1\r\n2\n3", "z"}, ""}, {6, {"q", "r"}, ""}}, ""},
+     {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}},
+     ""},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "a,b\n1,2\n",
+     {"a", "b"},
+     {{2, {"1", "2"}, ""}},
+     ""},
+    {"SpacesKept", " a , b \n 1 ,2 \n", {" a ", " b "}, {{2, {" 1 ", "2 "}, ""}}, ""},
+    {"QuotedDelimiterQuoteAndLineEnds",
+     "a,b\n\"x,y\",\"say \"\"hi\"\"\"\n\"1\r\n2\n3\",z\nq,r\n",
+     {"a", "b"},
+     {{2, {"x,y", "say \"hi\""}, ""}, {3, {"1\r\n2\n3", "z"}, ""}, {6, {"q", "r"}, ""}},
+     ""},
     {"BlankLinesAreNoRecords", "a\n\n1\n\r\n2\n", {"a"}, {{3, {"1"}, ""}, {5, {"2"}, ""}}, ""},
     {"EmptyFields", "a,b,c\n,,\n", {"a", "b", "c"}, {{2, {"", "", ""}, ""}}, ""},
-    {"RaggedRowsFilledOrCut", "a,b\n1\n1,2,3\n", {"a", "b"},
+    {"RaggedRowsFilledOrCut",
+     "a,b\n1\n1,2,3\n",
+     {"a", "b"},
      {{2, {"1", ""}, "record has 1 field, the header 2"},
       {3, {"1", "2"}, "record has 3 fields, the header 2"}},
      ""},
-    {"QuoteInsideAnUnquotedField", "a\n5\" pipe\n", {"a"}, {{2, {"5\" pipe"}, ""}}, ""},
-    {"QuoteNotClosed", "a\n\"open\nmore\n", {"a"}, {},
+    {"BadQuotingSpoilsOneRecord",
+     "a,b\n5\" pipe,x\n\"q\"x,y\nok,\"o\"\"k\"\n",
+     {"a", "b"},
+     {{2, {"", ""}, Spoilt}, {3, {"", ""}, Spoilt}, {4, {"ok", "o\"k"}, ""}},
+     ""},
+    {"QuoteNotClosed",
+     "a\n\"open\nmore\n",
+     {"a"},
+     {},
      "t:2: a quoted field is not closed before the end of the input"},
     {"Empty", "", {}, {}, ""},
 };
@@ -95,23 +118,27 @@ TEST_P(Csv, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Csv, testing::ValuesIn(CsvCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Tsv, QuotesLikeCsv) {
-  const CsvRead read = ReadCsv("a\tb\n\"x\ty\",2\n", '\t');
+  const CsvRead read = ReadCsv("a\tb\n\"x\ty\"\t2\n", '\t');
   EXPECT_EQ(read.header, (std::vector<std::string>{"a", "b"}));
   ASSERT_EQ(read.records.size(), 1u);
   EXPECT_EQ(read.records[0].fields, (std::vector<std::string>{"x\ty", "2"}));
 }
 
 TEST(Csv, RecordLongerThanTheLimitFailsTheInput) {
-  const CsvRead read = ReadCsv("a\n\"" + std::string(carter::cli::MaxCsvRecordLength + 10, 'x') + "\n");
+  const CsvRead read =
+      ReadCsv("a\n\"" + std::string(carter::cli::MaxCsvRecordLength + 10, 'x') + "\n");
   EXPECT_EQ(read.error.rfind("t:2: record longer than", 0), 0u) << read.error;
 }
 
 TEST(Lines, EveryLineIsARecordWithoutItsLineEnd) {
   LineInput input;
-  input.FromText("\xEF\xBB\xBF" "one\r\n\ntwo", "t");
+  input.FromText(
+      "\xEF\xBB\xBF"
+      "one\r\n\ntwo",
+      "t");
   const auto reader = carter::cli::MakeLinesReader(input, "carter");
   std::vector<std::string> columns;
   reader->Start(columns);
@@ -126,7 +153,7 @@ TEST(Lines, EveryLineIsARecordWithoutItsLineEnd) {
 
 struct SplitCase {
   const char* text;
-  const char* latitude;   // nullptr: cannot be split
+  const char* latitude;  // nullptr: cannot be split
   const char* longitude;
 };
 
@@ -164,8 +191,12 @@ TEST(SplitLatLong, AtATabACommaOrTheMiddleWord) {
 
 TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
   const std::pair<std::string, std::string> cases[] = {
-      {"plain", "plain"},         {"a,b", "\"a,b\""},           {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""}, {" spaced ", " spaced "},
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {" spaced ", " spaced "},
       {"", ""},
   };
   for (const auto& [field, written] : cases) {
@@ -183,12 +214,14 @@ TEST(Writers, JsonStringsAreValidUtf8) {
       {"plain", "\"plain\""},
       {"q\"b\\", "\"q\\\"b\\\\\""},
       {"\n\r\t\x01\x1f", "\"\\n\\r\\t\\u0001\\u001f\""},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
-      {"\xE9", "\"\xEF\xBF\xBD\""},                       // Latin-1 byte
-      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},        // overlong slash
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\xE9", "\"\xEF\xBF\xBD\""},                                  // Latin-1 byte
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong slash
       {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
-      {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
-      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},        // cut short
+      {"\xF4\x90\x80\x80",
+       "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},              // cut short
       {std::string("a\0b", 3), "\"a\\u0000b\""},
   };
   for (const auto& [text, written] : cases) {
@@ -200,7 +233,7 @@ TEST(Writers, JsonStringsAreValidUtf8) {
 
 TEST(Writers, NumbersWithSixDecimalsAndNoPadding) {
   const std::pair<double, std::string> cases[] = {
-      {36.7300374, "36.730037"}, {-87.58435751, "-87.584358"}, {0.0, "0.000000"},
+      {36.7300374, "36.730037"}, {-87.58435751, "-87.584358"},  {0.0, "0.000000"},
       {-85.0, "-85.000000"},     {1234567.5, "1234567.500000"},
   };
   for (const auto& [value, written] : cases) {

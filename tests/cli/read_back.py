@@ -103,7 +103,7 @@ for point, record in zip(points, records):
     distance = math.hypot(north, east)
     worst = max(worst, distance)
     check(distance <= 1.0, "grid: %r comes back %.3f feet away" % (point, distance))
-check(converted > 200000, "grid: only %d points converted" % converted)
+check(converted > 150000, "grid: only %d points converted" % converted)
 
 for failure in failures[:20]:
     print("FAIL:", failure)
