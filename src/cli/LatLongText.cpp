@@ -1,7 +1,7 @@
 // Splitting a latitude/longitude line, and reading each text by the input layer's rules.
 #include "cli/LatLongText.hpp"
 
-#include <vector>
+#include <array>
 
 #include "carter/MessageSink.hpp"
 #include "carter/NumberText.hpp"
@@ -31,30 +31,40 @@ class LastLine final : public MessageSink {
 bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
                   std::string& problem) {
   line = Trim(line);
-  if (line.empty()) {
-    problem = "no latitude and longitude on the line";
-    return false;
+  // One pass: the first tab, the commas, and the starts of the words between spaces (a line
+  // of more words than fit here cannot be two angles).
+  constexpr std::size_t MaxWords = 16;
+  std::array<std::size_t, MaxWords> starts{};
+  std::size_t words = 0;
+  std::size_t tab = std::string_view::npos;
+  std::size_t comma = std::string_view::npos;
+  std::size_t commas = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '\t') {
+      if (tab == std::string_view::npos) tab = at;
+    } else if (c == ',') {
+      comma = at;
+      ++commas;
+    }
+    if (c != ' ' && (at == 0 || line[at - 1] == ' ') && words++ < MaxWords) starts[words - 1] = at;
   }
-  std::size_t split = line.find('\t');
-  if (split == std::string_view::npos && line.find(',') == line.rfind(',')) split = line.find(',');
-  if (split != std::string_view::npos) {
+  const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
+  if (split != 0) {
     latitude = Trim(line.substr(0, split));
     longitude = Trim(line.substr(split + 1));
     return true;
   }
-  // The words between the spaces: the latitude is the first half of them.
-  std::vector<std::size_t> starts;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    if (line[at] != ' ' && (at == 0 || line[at - 1] == ' ')) starts.push_back(at);
-  }
-  if (starts.size() < 2 || starts.size() % 2 != 0) {
-    problem = "cannot tell the latitude from the longitude in \"" + std::string(line) +
-              "\": separate them with a comma or a tab";
+  // The latitude is the first half of the words.
+  if (words < 2 || words % 2 != 0 || words > MaxWords) {
+    problem = line.empty() ? "no latitude and longitude on the line"
+                           : "cannot tell the latitude from the longitude in \"" +
+                                 std::string(line) + "\": separate them with a comma or a tab";
     return false;
   }
-  const std::size_t second = starts[starts.size() / 2];
+  const std::size_t second = starts[words / 2];
   latitude = Trim(line.substr(0, second));
-  longitude = Trim(line.substr(second));
+  longitude = line.substr(second);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <csv.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace carter::cli {
@@ -163,8 +164,13 @@ class CsvReader final : public RecordReader {
       }
       return Status::Record;
     }
+    const std::string_view body = WithoutLineEnd(line);
+    if (!inRecord_ && IsPlain(body)) {
+      TakePlainLine(body);
+      return Status::Record;
+    }
     // A line that is not blank starts a record, even when libcsv sees its first field later.
-    if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
+    if (!inRecord_ && !body.empty()) StartRecord();
     if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRecordEnd, this) != line.size()) {
       if (csv_error(&parser_) != CSV_EPARSE) {
         error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
@@ -185,6 +191,26 @@ class CsvReader final : public RecordReader {
       return Status::Failed;
     }
     return Status::Record;
+  }
+
+  // A line that libcsv would read as one record of unquoted fields: no quote, no CR inside.
+  // Such lines, nearly all of most files, are split here at the delimiters, which is all libcsv
+  // would do with them, and every other line goes to libcsv.
+  static bool IsPlain(std::string_view body) {
+    return !body.empty() && body.find('"') == std::string_view::npos &&
+           body.find('\r') == std::string_view::npos;
+  }
+
+  void TakePlainLine(std::string_view body) {
+    std::size_t at = 0;
+    for (;;) {
+      const std::size_t stop = std::min(body.find(delimiter_, at), body.size());
+      spans_.push_back({storage_.size(), stop - at});
+      storage_.append(body.data() + at, stop - at);
+      if (stop == body.size()) break;
+      at = stop + 1;
+    }
+    ends_.push_back({spans_.size(), input_.LineNumber(), false});
   }
 
   struct RecordEnd {

@@ -10,17 +10,24 @@
 namespace carter::cli {
 
 void AppendNumber(std::string& out, double value) {
-  std::array<char, MaxRealTextLength> text{};
-  const char* const end = WriteRealText(text.data(), value);
-  const char* first = text.data();
+  // Left uninitialised: the writer fills what it returns.
+  char text[MaxRealTextLength];
+  const char* const end = WriteRealText(text, value);
+  const char* first = text;
   while (first != end && *first == ' ') ++first;
   out.append(first, end);
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char c) {
-    return c == delimiter || c == '"' || c == '\r' || c == '\n';
-  });
+  bool quoted = false;
+  for (const char c : field) {
+    // Every character that asks for quotes is a control code, a quote or the delimiter.
+    if ((static_cast<unsigned char>(c) <= '"' || c == delimiter) &&
+        (c == delimiter || c == '"' || c == '\r' || c == '\n')) {
+      quoted = true;
+      break;
+    }
+  }
   if (!quoted) {
     out += field;
     return;
