@@ -10,6 +10,7 @@
 #include "carter/CarterText.hpp"
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
+#include "carter/carter.hpp"
 #include "input/Angle.hpp"
 
 namespace {
@@ -116,6 +117,31 @@ void BM_LatLongToCarterExpanded(benchmark::State& state) {
 }
 BENCHMARK(BM_LatLongToCarterExpanded);
 
+// The public calls of carter/carter.hpp on the same inputs: each text's layout told by itself.
+void BM_PublicToLatLong(benchmark::State& state) {
+  const Inputs& inputs = MakeInputs();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const carter::Result<carter::LatLong> point = carter::ToLatLong(inputs.normalTexts[i]);
+    benchmark::DoNotOptimize(point.ok());
+    i = (i + 1) % inputs.normalTexts.size();
+  }
+}
+BENCHMARK(BM_PublicToLatLong);
+
+void BM_PublicWriteCarter(benchmark::State& state) {
+  const Inputs& inputs = MakeInputs();
+  char text[carter::MaxCarterTextLength];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const carter::Result<carter::CarterLocation> location =
+        carter::ToCarterLocation({inputs.latitudes[i], inputs.longitudes[i]});
+    benchmark::DoNotOptimize(carter::WriteCarter(text, location.value()));
+    i = (i + 1) % inputs.latitudes.size();
+  }
+}
+BENCHMARK(BM_PublicWriteCarter);
+
 // A real in width 10 with 6 decimals, appended to a line that is reused (as the main loop does).
 void BM_AppendRealText(benchmark::State& state) {
   const Inputs& inputs = MakeInputs();
@@ -144,13 +170,11 @@ BENCHMARK(BM_RealText);
 
 void BM_ParseAngle(benchmark::State& state) {
   const std::array<std::string_view, 4> texts = {"37 30 15.5", "-85d30m15s", "37,5", "36 45"};
-  NullSink sink;
-  double angle = 0;
   std::size_t i = 0;
   for (auto _ : state) {
-    const bool ok = carter::input::ParseAngle(sink, texts[i], angle);
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(angle);
+    const carter::input::AngleReading angle = carter::input::ParseAngle(texts[i]);
+    benchmark::DoNotOptimize(angle.isRead);
+    benchmark::DoNotOptimize(angle.degrees);
     i = (i + 1) % texts.size();
   }
 }
