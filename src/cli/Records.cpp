@@ -70,6 +70,12 @@ class CsvReader final : public RecordReader {
     Record header;
     const Status status = Take(header);
     if (status != Status::Record) return status;
+    if (malformed_) {
+      error_ = input_.Name() + ":" + std::to_string(header.line) +
+               ": bad quoting in the header: a quote inside a field that is not quoted, or text "
+               "after a closing quote";
+      return Status::Failed;
+    }
     columns.assign(header.fields.begin(), header.fields.end());
     width_ = columns.size();
     return Status::Record;
