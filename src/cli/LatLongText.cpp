@@ -30,15 +30,25 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t tab = std::string_view::npos;
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
+  bool afterSpace = true;
   for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
-    if (c == '\t') {
-      if (tab == std::string_view::npos) tab = at;
-    } else if (c == ',') {
+    if (c == ' ') {
+      afterSpace = true;
+      continue;
+    }
+    if (afterSpace) {
+      if (words < MaxWords) starts[words] = at;
+      ++words;
+      afterSpace = false;
+    }
+    // Digits, points, signs and letters pass at once.
+    if (c > ',') continue;
+    if (c == '\t' && tab == std::string_view::npos) tab = at;
+    if (c == ',') {
       comma = at;
       ++commas;
     }
-    if (c != ' ' && (at == 0 || line[at - 1] == ' ') && words++ < MaxWords) starts[words - 1] = at;
   }
   const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
   if (split != 0) {

@@ -5,6 +5,8 @@
 #include <csv.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "input/RecordFile.hpp"
@@ -115,7 +117,7 @@ class CsvReader final : public RecordReader {
   static void OnRecordEnd(int, void* data) {
     auto& self = *static_cast<CsvReader*>(data);
     self.StartRecord();
-    self.ends_.push_back({self.spans_.size(), self.startLine_, false});
+    self.ends_.push_back({self.spans_.size(), self.startLine_, false, false});
     self.inRecord_ = false;
   }
 
@@ -134,8 +136,9 @@ class CsvReader final : public RecordReader {
       if (status == Status::Failed) return status;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line, malformed] = ends_[delivered_++];
+    const auto [last, line, malformed, plain] = ends_[delivered_++];
     record.line = line;
+    record.plainFor = plain ? delimiter_ : '\0';
     malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
@@ -174,10 +177,7 @@ class CsvReader final : public RecordReader {
       return Status::Record;
     }
     const std::string_view body = WithoutLineEnd(line);
-    if (!inRecord_ && IsPlain(body)) {
-      TakePlainLine(body);
-      return Status::Record;
-    }
+    if (!inRecord_ && AtRowStart() && TakePlainLine(body)) return Status::Record;
     // A line that is not blank starts a record, even when libcsv sees its first field later.
     if (!inRecord_ && !body.empty()) StartRecord();
     if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRecordEnd, this) != line.size()) {
@@ -189,11 +189,13 @@ class CsvReader final : public RecordReader {
       // Bad quoting spoils the record it stands in: that record is reported, and reading goes
       // on with the next line.
       StartRecord();
-      ends_.push_back({spans_.size(), startLine_, true});
+      ends_.push_back({spans_.size(), startLine_, true, false});
       inRecord_ = false;
       csv_free(&parser_);
       Init();
     }
+    // A record that libcsv began after a CR inside the line, without a field yet.
+    if (!AtRowStart()) StartRecord();
     if (inRecord_ && storage_.size() + parser_.entry_pos > MaxCsvRecordLength) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
                std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
@@ -202,31 +204,58 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  // A line that libcsv would read as one record of unquoted fields: no quote, no CR inside.
-  // Such lines, nearly all of most files, are split here at the delimiters, which is all libcsv
-  // would do with them, and every other line goes to libcsv.
-  static bool IsPlain(std::string_view body) {
-    return !body.empty() && body.find('"') == std::string_view::npos &&
-           body.find('\r') == std::string_view::npos;
-  }
-
-  void TakePlainLine(std::string_view body) {
+  // A line that libcsv would read as one record of unquoted fields (not blank, no quote, no CR
+  // inside) is split here at its delimiters, which is all libcsv would do with it; such lines
+  // are nearly all of most files. false, and nothing taken, for any other line.
+  bool TakePlainLine(std::string_view body) {
+    if (body.empty()) return false;
+    const std::size_t firstSpan = spans_.size();
+    std::size_t start = 0;
     std::size_t at = 0;
-    for (;;) {
-      const std::size_t stop = std::min(body.find(delimiter_, at), body.size());
-      spans_.push_back({storage_.size(), stop - at});
-      storage_.append(body.data() + at, stop - at);
-      if (stop == body.size()) break;
-      at = stop + 1;
+    while (at < body.size()) {
+      // Eight bytes at a time past the text between the delimiters.
+      if constexpr (std::endian::native == std::endian::little) {
+        if (body.size() - at >= 8) {
+          std::uint64_t word = 0;
+          std::memcpy(&word, body.data() + at, sizeof word);
+          const std::uint64_t marks = SpecialBytes(word, delimiter_);
+          if (marks == 0) {
+            at += 8;
+            continue;
+          }
+          at += static_cast<std::size_t>(std::countr_zero(marks) / 8);
+        }
+      }
+      const char c = body[at];
+      if (c == '"' || c == '\r') {
+        spans_.resize(firstSpan);
+        return false;
+      }
+      if (c == delimiter_) {
+        spans_.push_back({start, at - start});
+        start = at + 1;
+      }
+      ++at;
     }
-    ends_.push_back({spans_.size(), input_.LineNumber(), false});
+    spans_.push_back({start, body.size() - start});
+    // The spans so far count from the line's start: move them behind the storage.
+    const std::size_t base = storage_.size();
+    storage_.append(body);
+    for (std::size_t i = firstSpan; i < spans_.size(); ++i) spans_[i].begin += base;
+    ends_.push_back({spans_.size(), input_.LineNumber(), false, true});
+    return true;
   }
 
   struct RecordEnd {
     std::size_t spans;  // spans_ index after the record's last field
     std::size_t line;   // line the record starts on
     bool malformed;     // its quoting is broken
+    bool plain;         // read from a plain line: no field holds a quote, CR, LF or delimiter
   };
+
+  // Whether libcsv stands between records (its state "row not begun", 0), where a plain line
+  // may be taken without it.
+  bool AtRowStart() const { return parser_.pstate == 0; }
 
   void Init() {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "carter/NumberText.hpp"
 
@@ -20,13 +22,18 @@ void AppendNumber(std::string& out, double value) {
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   bool quoted = false;
-  for (const char c : field) {
-    // Every character that asks for quotes is a control code, a quote or the delimiter.
-    if ((static_cast<unsigned char>(c) <= '"' || c == delimiter) &&
-        (c == delimiter || c == '"' || c == '\r' || c == '\n')) {
-      quoted = true;
-      break;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time past the text that asks for no quotes.
+    for (; field.size() - at >= 8; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, field.data() + at, sizeof word);
+      if (SpecialBytes(word, delimiter) != 0) break;
     }
+  }
+  for (; at < field.size() && !quoted; ++at) {
+    const char c = field[at];
+    quoted = c == delimiter || c == '"' || c == '\r' || c == '\n';
   }
   if (!quoted) {
     out += field;
@@ -162,14 +169,24 @@ class CsvWriter final : public ResultWriter {
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    for (const std::string_view field : record.fields) Field(field);
+    if (record.plainFor == delimiter_) {
+      // The reader saw that these fields hold nothing that asks for quotes.
+      for (const std::string_view field : record.fields) {
+        Separate();
+        out_ += field;
+      }
+    } else {
+      for (const std::string_view field : record.fields) Field(field);
+    }
     if (settings_.direction == Direction::ToLatLong) {
       Separate();
       if (outcome.converted) AppendNumber(out_, outcome.latitude);
       Separate();
       if (outcome.converted) AppendNumber(out_, outcome.longitude);
     } else {
-      Field(outcome.converted ? outcome.carter : std::string_view());
+      // A Carter text holds no delimiter, quote or line end.
+      Separate();
+      if (outcome.converted) out_ += outcome.carter;
     }
     Field(outcome.error);
     EndRow();

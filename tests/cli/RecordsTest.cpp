@@ -104,8 +104,16 @@ const CsvCase CsvCases[] = {
      {"a"},
      {},
      "t:2: a quoted field is not closed before the end of the input"},
+    {"QuotedFieldAfterALoneCr",
+     "a\r\"x\ny,w\nz\"\nv\n",
+     {"a"},
+     {{1, {"x\ny,w\nz"}, ""}, {4, {"v"}, ""}},
+     ""},
     {"Empty", "", {}, {}, ""},
-    {"BadQuotingInTheHeader", "a,\"b\"c\n1,2\n", {}, {},
+    {"BadQuotingInTheHeader",
+     "a,\"b\"c\n1,2\n",
+     {},
+     {},
      "t:1: bad quoting in the header: a quote inside a field that is not quoted, or text after a "
      "closing quote"},
 };
