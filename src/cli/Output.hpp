@@ -21,8 +21,10 @@ class Output {
 
   // The buffer to append text to; call Written after appending.
   std::string& Text() { return buffer_; }
-  // Writes the buffer out once it is large; false after a failed write.
-  bool Written() { return buffer_.size() < FlushSize || Flush(); }
+  // Writes the buffer out once it is large, or at once when each record is to be seen as soon
+  // as it is converted (someone typing at a terminal); false after a failed write.
+  bool Written() { return (buffer_.size() < FlushSize && !eachRecord_) || Flush(); }
+  void WriteEachRecord(bool eachRecord) { eachRecord_ = eachRecord; }
 
   // Writes the rest and puts the file in place; false with the reason in error.
   bool Finish(std::string& error);
@@ -37,6 +39,7 @@ class Output {
   static constexpr std::size_t FlushSize = 1 << 20;
   bool Flush();
   int fd_ = -1;
+  bool eachRecord_ = false;
   std::string name_;
   std::string temporaryName_;
   std::string buffer_;

@@ -415,6 +415,14 @@ int Convert(const CommandOptions& options) {
   Output output;
   std::string error;
   if (!output.Open(options.output, error)) return messages.RunFailed(error);
+  // Typed at a terminal or read there, each result shows at once; else it goes in large blocks.
+  const bool readsTerminal =
+      options.coordinates.empty() &&
+      std::any_of(sources.begin(), sources.end(),
+                  [](const Source& source) { return source.input->IsStandardInput(); }) &&
+      ::isatty(STDIN_FILENO) == 1;
+  const bool eachRecord = readsTerminal || (options.output.empty() && ::isatty(STDOUT_FILENO) == 1);
+  output.WriteEachRecord(eachRecord);
   WriterSettings settings;
   settings.direction = options.direction;
   settings.format = options.to;
@@ -458,6 +466,7 @@ int Convert(const CommandOptions& options) {
       }
       writer->Write(record, outcome);
       if (!output.Written()) return messages.RunFailed(output.Error());
+      if (eachRecord) messages.Flush();
     }
   }
   // An input without a header gives no csv at all, but still a valid GeoJSON document.
