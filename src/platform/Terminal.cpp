@@ -24,6 +24,8 @@
 #include <ctime>
 #include <string>
 
+#include "platform/VisibleText.hpp"
+
 namespace carter::platform {
 
 namespace {
@@ -100,6 +102,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::optional<Key> TakeWaitingKey() override;
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
+  bool WriteUntrustedLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
 
@@ -140,12 +143,15 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::string output_;
   bool outputFailed_ = false;
   bool clearWanted_ = false;
+  // The screen is a terminal: texts of the input are shown with their control bytes visible.
+  bool showControls_ = false;
 };
 
 RealConsole::Impl::Impl() {
   OccupyIfClosed(InputFd);
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
+  showControls_ = ::isatty(OutputFd) == 1;
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -218,23 +224,29 @@ void RealConsole::Impl::Suspend() {
   ApplyRunSettings();
 }
 
-// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key.
+// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key. After a
+// stop, a terminal's keyboard gives a Resumed key, so that the dialogue can write its question
+// again: the shell has written its own lines in the meantime.
 std::optional<Key> RealConsole::Impl::HandleSignals() {
   if (signalFd_ < 0) return std::nullopt;
+  bool resumed = false;
   for (;;) {
     signalfd_siginfo info{};
     const ssize_t got = ::read(signalFd_, &info, sizeof info);
     if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+    if (got != static_cast<ssize_t>(sizeof info)) break;
     const int signo = static_cast<int>(info.ssi_signo);
     if (signo == SIGTSTP) {
       Suspend();
     } else if (signo == SIGCONT) {
       ApplyRunSettings();
+      resumed = true;
     } else {
       return Key{KeyKind::Signal, 0, signo};
     }
   }
+  if (resumed && isTerminal_) return Key{KeyKind::Resumed, 0, 0};
+  return std::nullopt;
 }
 
 // Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.
@@ -377,6 +389,15 @@ bool RealConsole::Impl::Write(std::string_view text) {
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
   output_.append(text);
+  output_ += '\n';
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
+  if (!showControls_) return WriteLine(text);
+  if (outputFailed_) return false;
+  AppendVisible(output_, text);
   output_ += '\n';
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
