@@ -1,5 +1,5 @@
-# Install and package: the program, its manual page and the sample record files (component
-# program, Debian package carter); the engine library with its headers and a CMake package for
+# Install and package: the program, its manual page, bash completion and the sample record files
+# (component program, Debian package carter); the engine library with its headers and a CMake package for
 # find_package(carter) (component development, Debian package libcarter-dev); and the settings
 # for `cpack -G DEB`.
 include(GNUInstallDirs)
@@ -33,6 +33,12 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/examples/wells-carter.txt
   ${PROJECT_SOURCE_DIR}/examples/wells-latlong.txt
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/carter/examples
+  COMPONENT program)
+
+# The bash completion of the commands (carter to-latlong, carter to-carter); bash-completion loads
+# it on demand from share/bash-completion/completions/<command>.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/carter
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
   COMPONENT program)
 
 # The engine: a static library, known to other projects as carter::engine.
@@ -151,7 +157,9 @@ Oil and gas wells in Kentucky are located by Carter coordinates, such as
 5-minute section of the state's grid. This program converts them to latitude
 and longitude and back, one request after another, typed at the keyboard or
 read from the fixed-position records of a text file, and can save the results
-to a file.
+to a file. Its commands to-latlong and to-carter are filters for scripts,
+spreadsheets and GIS: lines, CSV, TSV or fixed-position records in; text, CSV,
+TSV or GeoJSON out.
 
 Sample record files for both directions are in /usr/share/doc/carter/examples.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libcarter-dev)

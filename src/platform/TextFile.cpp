@@ -361,7 +361,8 @@ bool OutputTextFile::Flush() {
     const std::size_t whole = lastLf == std::string::npos ? 0 : lastLf + 1;
     if (whole < done) {
       const int error = errno;
-      static_cast<void>(::ftruncate(fd_, written_ + static_cast<off_t>(whole)));
+      // The write has failed already and is reported as such; a cut that fails too adds nothing.
+      [[maybe_unused]] const int cut = ::ftruncate(fd_, written_ + static_cast<off_t>(whole));
       errno = error;
     }
     written_ += static_cast<off_t>(whole);

@@ -408,7 +408,7 @@ TEST_F(TextFileTest, LookingAtAFifoLetsNoWriterIn) {
   if (writer == 0) {
     // A writer as a shell starts it: its open waits for a reader, then it sends one line.
     const int fd = ::open(fifo.c_str(), O_WRONLY);
-    static_cast<void>(::write(opened[1], "o", 1));
+    if (::write(opened[1], "o", 1) != 1) ::_exit(2);
     ::_exit(fd >= 0 && ::write(fd, "line\n", 5) == 5 ? 0 : 1);
   }
   ::close(opened[1]);

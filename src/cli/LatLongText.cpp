@@ -1,0 +1,84 @@
+// Splitting a latitude/longitude line, and reading each text by the input layer's rules.
+#include "cli/LatLongText.hpp"
+
+#include <array>
+
+#include "input/Angle.hpp"
+
+namespace carter::cli {
+
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(Blanks) + 1 - first);
+}
+
+}  // namespace
+
+bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
+                  std::string& problem) {
+  line = Trim(line);
+  // One pass: the first tab, the commas, and the starts of the words between spaces (a line
+  // of more words than fit here cannot be two angles).
+  constexpr std::size_t MaxWords = 16;
+  std::array<std::size_t, MaxWords> starts{};
+  std::size_t words = 0;
+  std::size_t tab = std::string_view::npos;
+  std::size_t comma = std::string_view::npos;
+  std::size_t commas = 0;
+  bool afterSpace = true;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == ' ') {
+      afterSpace = true;
+      continue;
+    }
+    if (afterSpace) {
+      if (words < MaxWords) starts[words] = at;
+      ++words;
+      afterSpace = false;
+    }
+    // Digits, points, signs and letters pass at once.
+    if (c > ',') continue;
+    if (c == '\t' && tab == std::string_view::npos) tab = at;
+    if (c == ',') {
+      comma = at;
+      ++commas;
+    }
+  }
+  const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
+  if (split != 0) {
+    latitude = Trim(line.substr(0, split));
+    longitude = Trim(line.substr(split + 1));
+    return true;
+  }
+  // The latitude is the first half of the words.
+  if (words < 2 || words % 2 != 0 || words > MaxWords) {
+    problem = line.empty() ? "no latitude and longitude on the line"
+                           : "cannot tell the latitude from the longitude in \"" +
+                                 std::string(line) + "\": separate them with a comma or a tab";
+    return false;
+  }
+  const std::size_t second = starts[words / 2];
+  latitude = Trim(line.substr(0, second));
+  longitude = line.substr(second);
+  return true;
+}
+
+bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+                             std::string& problem) {
+  const input::AngleReading reading = input::ParseLatLongText(text);
+  if (reading.isRead) {
+    value = reading.degrees;
+    return true;
+  }
+  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
+  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
+  return false;
+}
+
+}  // namespace carter::cli
