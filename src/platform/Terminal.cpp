@@ -18,10 +18,8 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace carter::platform {
@@ -32,8 +30,9 @@ constexpr int InputFd = 0;
 constexpr int OutputFd = 1;
 // How long the byte after an ESC may take to count as part of an escape sequence, in ms.
 constexpr int EscapeTimeoutMs = 30;
-// Least time between two looks at the keyboard and the signals by TakeWaitingKey.
-constexpr auto WaitingKeyInterval = std::chrono::milliseconds(2);
+// Calls of TakeWaitingKey between two looks at the keyboard and the signals, unless a key was
+// read in between: a file run makes a call for every record, a fraction of a microsecond apart.
+constexpr int WaitingKeyCalls = 256;
 // Screen bytes gathered before they are written out without a Flush.
 constexpr std::size_t ScreenBufferLimit = 64 * 1024;
 constexpr unsigned char CrCode = 13;
@@ -51,16 +50,6 @@ bool ClearScreenWanted() {
   if (::isatty(OutputFd) != 1) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-// The time for spacing the looks of TakeWaitingKey: the coarse monotonic clock, which costs a
-// fraction of the precise one and is fine enough for an interval of a few milliseconds.
-std::chrono::nanoseconds CoarseNow() {
-  timespec now{};
-  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) {
-    return std::chrono::steady_clock::now().time_since_epoch();
-  }
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Key CharKey(unsigned char code) {
@@ -135,7 +124,9 @@ struct RealConsole::Impl final : Keyboard, Screen {
   bool inputEnded_ = false;
   // In a stream a CR was the last byte read: an LF that comes next is the rest of its line end.
   bool lfMayFollowCr_ = false;
-  std::chrono::nanoseconds lastLook_{};
+  // Calls of TakeWaitingKey left before it looks at the kernel again; reading a key makes the
+  // next call look.
+  int callsBeforeLook_ = 0;
 
   std::string output_;
   bool outputFailed_ = false;
@@ -323,6 +314,7 @@ Key RealConsole::Impl::DecodeEscape() {
 }
 
 Key RealConsole::Impl::ReadKey() {
+  callsBeforeLook_ = 0;
   for (;;) {
     DropLfAfterCr();
     if (inBegin_ < inEnd_) return DecodeKey();
@@ -352,10 +344,13 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
   const bool buffered = inBegin_ < inEnd_;
   if (buffered && isTerminal_) return DecodeKey();
   if (buffered && input_[inBegin_] == EscCode) return CharKey(TakeByte());
-  // Looking at the kernel costs system calls: do it only every few milliseconds.
-  const auto now = CoarseNow();
-  if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
-  lastLook_ = now;
+  // Looking at the kernel costs system calls: between two reads of a key, do it only every so
+  // many calls, which in a file run is still well within a millisecond.
+  if (callsBeforeLook_ > 0) {
+    --callsBeforeLook_;
+    return std::nullopt;
+  }
+  callsBeforeLook_ = WaitingKeyCalls;
   if (auto signal = HandleSignals()) return signal;
   // A stream's waiting byte that is not ESC stays the next key.
   if (buffered || inputEnded_) return std::nullopt;
