@@ -77,11 +77,6 @@ inline bool CutField(MessageSink& messages, std::string_view idText, std::string
   return false;
 }
 
-// Whether a record may hold a NUL.
-bool MayHoldNul(std::string_view record) {
-  return record.find('\0') != std::string_view::npos;
-}
-
 }  // namespace
 
 bool ReadRecord(platform::InputTextFile& file, std::string_view fileName, std::string& record) {
@@ -118,7 +113,7 @@ bool NextCarterRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
   state.identifier = {};
   state.carterText = {};
   while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
-    const bool mayHoldNul = MayHoldNul(*record);
+    const bool mayHoldNul = state.inputFile.LineMayHoldNul();
     const bool taken =
         CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
                  *record, mayHoldNul, state.identifier) &&
@@ -138,7 +133,7 @@ bool NextLatLongRequestFromFile(dialogue::Console& console, dialogue::Run& run) 
   state.latitude = 0;
   state.longitude = 0;
   while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
-    const bool mayHoldNul = MayHoldNul(*record);
+    const bool mayHoldNul = state.inputFile.LineMayHoldNul();
     std::string_view field;
     const bool taken =
         CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
