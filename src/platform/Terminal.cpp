@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/OutputBlock.hpp"
+
 namespace carter::platform {
 
 namespace {
@@ -128,7 +130,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   // next call look.
   int callsBeforeLook_ = 0;
 
-  std::string output_;
+  OutputBlock output_;
   bool outputFailed_ = false;
   bool clearWanted_ = false;
 };
@@ -137,6 +139,8 @@ RealConsole::Impl::Impl() {
   OccupyIfClosed(InputFd);
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
+  // A buffer that is almost full still takes a line or two before it is written out.
+  output_.Reserve(ScreenBufferLimit + 4096);
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -364,15 +368,15 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
 
 bool RealConsole::Impl::Write(std::string_view text) {
   if (outputFailed_) return false;
-  output_.append(text);
+  output_.Append(text);
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }
 
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
-  output_.append(text);
-  output_ += '\n';
+  output_.Append(text);
+  output_.Append('\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }

@@ -231,7 +231,7 @@ bool OutputTextFile::Create(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   fd_ = fd;
-  buffer_.reserve(ChunkSize);
+  buffer_.Reserve(ChunkSize);
   return true;
 }
 
@@ -239,8 +239,9 @@ bool OutputTextFile::WriteLine(std::string_view line) {
   if (fd_ < 0 || failed_) return false;
   // The buffer always ends at a line boundary when it is written out.
   if (!buffer_.empty() && buffer_.size() + line.size() + 2 > ChunkSize && !Flush()) return false;
-  buffer_.append(line);
-  buffer_.append("\r\n");
+  buffer_.Append(line);
+  buffer_.Append('\r');
+  buffer_.Append('\n');
   return buffer_.size() < ChunkSize || Flush();
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/OutputBlock.hpp"
+
 namespace carter::platform {
 
 // Whether a file of that name exists and can be opened for reading; a directory is no file.
@@ -75,7 +77,7 @@ class OutputTextFile {
  private:
   int fd_ = -1;
   bool failed_ = false;
-  std::string buffer_;
+  OutputBlock buffer_;
 };
 
 }  // namespace carter::platform
