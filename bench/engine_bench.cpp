@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "RandomPoints.hpp"
-#include "carter/carter.hpp"
+#include "carter/CarterText.hpp"
+#include "carter/NumberText.hpp"
+#include "carter/Parser.hpp"
 #include "input/Angle.hpp"
 
 namespace {

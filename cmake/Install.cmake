@@ -36,8 +36,8 @@ install(TARGETS carter_engine
 # reach no compile line of a consumer (link-only, and the target has nothing to link).
 set_target_properties(carter_options PROPERTIES EXPORT_NAME options)
 install(TARGETS carter_options EXPORT carterTargets)
-# The public headers: carter/carter.hpp and the engine headers it includes.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/carter/
+# The public header, include/carter/carter.hpp; the engine's inner headers stay in src/.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/carter/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/carter
   FILES_MATCHING PATTERN "*.hpp")
 

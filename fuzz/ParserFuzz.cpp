@@ -2,7 +2,8 @@
 // the first text of a run (layout detection). Checks, whatever the text: the parser returns;
 // it writes only the lines its failure cases allow; a location it accepts lies in the ranges of
 // its fields; latitude and longitude are left as the rules say; upper or lower case changes
-// nothing; and a layout, once decided, stays.
+// nothing; a layout, once decided, stays; and the public calls in the same layout agree with
+// the dialogue's procedures on the outcome, the values and the words of the messages.
 //
 // Input: one byte choosing the starting layout, then the first text; a LF byte ends the first
 // text and starts a second one, read in the layout the first decided. Texts are cut to 255
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzCheck.hpp"
 #include "carter/Parser.hpp"
@@ -133,6 +135,44 @@ Outcome Parse(const CarterTextLayout& start, std::string_view text) {
   return outcome;
 }
 
+// The lines' words without " at id " and the identifier, joined by "; ".
+std::string Words(const std::vector<std::string>& lines) {
+  const std::string suffix = " at id " + std::string(Identifier);
+  std::string words;
+  for (const std::string& line : lines) {
+    if (!words.empty()) words += "; ";
+    words += EndsWith(line, suffix) ? line.substr(0, line.size() - suffix.size()) : line;
+  }
+  return words;
+}
+
+// The public calls with the layout the dialogue used: lenient, the same outcome and words;
+// strict, a text accepted only where lenient accepts it, with the same location.
+void CheckPublicCalls(const Outcome& parsed, std::string_view text, bool converted, double latitude,
+                      double longitude, const std::vector<std::string>& lines) {
+  carter::ReadOptions options;
+  options.layout = parsed.layout.format == CarterFormat::FeetFirst ? carter::Layout::FeetFirst
+                                                                   : carter::Layout::SectionFirst;
+  options.lenient = true;
+  const carter::Result<carter::LatLong> point = carter::ToLatLong(text, options);
+  Require(point.ok() == converted, "the public call and the dialogue's disagree", text);
+  if (point.ok()) {
+    Require(point.value().latitude == latitude && point.value().longitude == longitude,
+            "the public call gives other values", text);
+  } else {
+    Require(point.error().message == Words(lines), "the public call gives other words", text);
+  }
+  options.lenient = false;
+  const carter::Result<CarterLocation> strict = carter::ParseCarter(text, options);
+  if (strict.ok()) {
+    Require(parsed.isRead && strict.value() == parsed.location,
+            "a strict read accepts what the lenient one refuses", text);
+  } else if (parsed.isRead) {
+    Require(strict.error().code == carter::ErrorCode::TrailingText,
+            "a strict read refuses for another reason than trailing text", text);
+  }
+}
+
 // One text in one starting layout: every property of the parse and of the conversion after it.
 CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawText) {
   const ExactText exact(rawText);
@@ -202,6 +242,8 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
     Require(isEastWestFailure ? latitude > 36 : latitude == 0,
             "a failed conversion left the wrong latitude", text);
   }
+  if (!parsed.layout.programTerminated)
+    CheckPublicCalls(parsed, text, converted, latitude, longitude, sink.lines);
   return parsed.layout;
 }
 

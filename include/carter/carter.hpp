@@ -34,31 +34,60 @@
 namespace carter {
 
 // Why a call failed. The numbers are stable: programs and other languages may store them.
+//
+// The messages, with "X" for the text quoted from the input:
+//   LayoutUnknown      Error: can't tell format of Carter coordinates
+//   NotComplete        Carter coordinate not complete
+//   BadCharacter       Bad or unexpected character in Carter coordinate, "-"
+//   FootageTooBig      Error in footage value "40000"
+//   NoDirection        Error: can't find N, S, E, or W in "FXL"
+//   NorthSouthMissing  Error: north or south footages missing
+//   EastWestMissing    Error: east or west footages missing
+//   SectionTooBig      Can't convert "40000" to integer 1-minute section number
+//   SectionOutOfRange  Error: 1-minute section number out of range
+//   LetterInvalid      Invalid Carter coordinate 5-minute letter "HH"; Can't convert "HH" to
+//                      5-minute section letter
+//   NumberTooBig       Can't convert "40000" to integer 5-minute section number
+//   NumberOutOfRange   Error: 5-minute section number, 95, out of range
+//   TrailingText       Unexpected text after Carter coordinate, ".5" (spaces and tabs at its
+//                      ends left out)
+//   NotInState         5-minute section, "GG-91", is not in Kentucky
+//   NorthSouthFootageOutOfRange  Footage from north/south line is out of range
+//   EastWestFootageOutOfRange    Footage from east/west line is out of range
+//   LongitudeOutside   Longitude  80.000000 is outside of Kentucky (the value without its
+//                      sign, 6 decimals, 10 columns)
+//   LatitudeOutside    Latitude  40.000000 is outside of Kentucky
+//   InvalidLocation    Invalid Carter location: section outside 1..25 (or nsFootage below 0,
+//                      nsLine neither 'N' nor 'S', letterIndex outside 0..32, ...)
+// SectionNotFound, LetterNotFound and NumberNotFound give the reason the element is missing,
+// then what is missing: "Carter coordinate not complete; Can't find 5-minute section letter",
+// "Bad or unexpected character in Carter coordinate, ";"; Can't find 5-minute section number";
+// the 1-minute section's is "Error: Can't find 1-minute section number".
 enum class ErrorCode : int {
   // Reading Carter text.
-  LayoutUnknown = 1,          // neither feet first nor section first can be told (layout Auto)
-  NotComplete = 2,            // the text ends where a further element is wanted
-  BadCharacter = 3,           // a character that cannot start the element wanted
-  FootageTooBig = 4,          // a footage above 32767
-  NoDirection = 5,            // a direction word holding none of N, S, E, W
-  NorthSouthMissing = 6,      // both footage pairs are east/west pairs
-  EastWestMissing = 7,        // both footage pairs are north/south pairs
-  SectionNotFound = 8,        // no 1-minute section number where one is wanted
-  SectionTooBig = 9,          // a 1-minute section number above 32767
-  SectionOutOfRange = 10,     // a 1-minute section number of 0 or 26 and more
-  LetterNotFound = 11,        // no row letter where one is wanted
-  LetterInvalid = 12,         // a row letter that is not A..Z or AA..GG
-  NumberNotFound = 13,        // no 5-minute section number where one is wanted
-  NumberTooBig = 14,          // a 5-minute section number above 32767
-  NumberOutOfRange = 15,      // a 5-minute section number of 92 and more
-  TrailingText = 16,          // text after the last element (refused unless lenient)
+  LayoutUnknown = 1,       // neither feet first nor section first can be told (layout Auto)
+  NotComplete = 2,         // the text ends where a further element is wanted
+  BadCharacter = 3,        // a character that cannot start the element wanted
+  FootageTooBig = 4,       // a footage above 32767
+  NoDirection = 5,         // a direction word holding none of N, S, E, W
+  NorthSouthMissing = 6,   // both footage pairs are east/west pairs
+  EastWestMissing = 7,     // both footage pairs are north/south pairs
+  SectionNotFound = 8,     // no 1-minute section number where one is wanted
+  SectionTooBig = 9,       // a 1-minute section number above 32767
+  SectionOutOfRange = 10,  // a 1-minute section number of 0 or 26 and more
+  LetterNotFound = 11,     // no row letter where one is wanted
+  LetterInvalid = 12,      // a row letter that is not A..Z or AA..GG
+  NumberNotFound = 13,     // no 5-minute section number where one is wanted
+  NumberTooBig = 14,       // a 5-minute section number above 32767
+  NumberOutOfRange = 15,   // a 5-minute section number of 92 and more
+  TrailingText = 16,       // text after the last element (refused unless lenient)
   // The grid.
-  NotInState = 17,            // the 5-minute section is not in Kentucky
+  NotInState = 17,                   // the 5-minute section is not in Kentucky
   NorthSouthFootageOutOfRange = 18,  // the north/south footage is beyond the 1-minute section
   EastWestFootageOutOfRange = 19,    // the east/west footage is beyond the 1-minute section
-  LongitudeOutside = 20,      // longitude outside 81.93333333..89.58333333 west
-  LatitudeOutside = 21,       // latitude outside 36.5..39.16666667 north
-  InvalidLocation = 22,       // a CarterLocation with a field outside its range
+  LongitudeOutside = 20,             // longitude outside 81.93333333..89.58333333 west
+  LatitudeOutside = 21,              // latitude outside 36.5..39.16666667 north
+  InvalidLocation = 22,              // a CarterLocation with a field outside its range
 };
 
 // The code's name as written here, "NotInState"; "Unknown" for a number that is no code.
@@ -135,7 +164,8 @@ Result<Layout> DetectLayout(std::string_view text);
 // Carter text to a location, not yet tested against the grid.
 Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options = {});
 
-// A location to its point, with the tests of the grid (in the state, footages in the section).
+// A location to its point, with the tests of the grid (in the state, footages in the section);
+// InvalidLocation when a field is outside its range.
 Result<LatLong> ToLatLong(const CarterLocation& location);
 
 // Carter text to its point: ParseCarter, then ToLatLong.

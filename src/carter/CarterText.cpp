@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
@@ -22,13 +23,11 @@ constexpr double WestBound = 89.58333333;
 // East line of the westernmost 1-minute column of number 0, in minutes west (89 deg 34 min).
 constexpr int WestColumnEastLine = 5374;
 
-void ReportOutside(MessageSink& messages, std::string_view what, double value,
-                   std::string_view identifier) {
-  std::string line(what);
-  AppendRealText(line, value);
-  line += " is outside of Kentucky for identifier = ";
-  line += identifier;
-  messages.Line(line);
+detail::Failure OutsideFailure(ErrorCode code, std::string_view what, double value) {
+  std::string text(what);
+  AppendRealText(text, value);
+  text += " is outside of Kentucky";
+  return {code, std::move(text), {}};
 }
 
 // Nearest whole number, halves up; the footages rounded here are never negative. The same as
@@ -52,20 +51,21 @@ void NearerLine(double feet, double fraction, char firstLine, char secondLine,
   }
 }
 
-// The Carter text is put together in a small buffer and handed over in one piece.
+// Writes a Carter text at out, a piece at a time.
 class TextBuilder {
  public:
+  explicit TextBuilder(char* out) : out_(out) {}
   // The texts added are a few characters long: a loop costs less than a call of memcpy.
   void Add(std::string_view text) {
-    for (const char c : text) buffer_[length_++] = c;
+    for (const char c : text) *out_++ = c;
   }
-  void Add(char c) { buffer_[length_++] = c; }
+  void Add(char c) { *out_++ = c; }
   // Right-aligned in width with fill in front; a longer text is added whole.
   void AddPadded(std::string_view text, std::size_t width, char fill) {
     for (std::size_t i = text.size(); i < width; ++i) Add(fill);
     Add(text);
   }
-  // A number in decimal, zero-filled to width; a longer one is added whole.
+  // A number 0..32767 in decimal, zero-filled to width; a longer one is added whole.
   void AddNumber(int value, std::size_t width) {
     if (width == 2 && value >= 0 && value < 100) {
       AddTwoDigits(value);
@@ -80,19 +80,25 @@ class TextBuilder {
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     AddPadded(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width, '0');
   }
-  std::string_view Text() const { return {buffer_, length_}; }
+  char* End() const { return out_; }
 
  private:
   void AddTwoDigits(int value) {
-    detail::WriteTwoDigits(buffer_ + length_, static_cast<unsigned>(value));
-    length_ += 2;
+    detail::WriteTwoDigits(out_, static_cast<unsigned>(value));
+    out_ += 2;
   }
 
-  // The longest text: two footages and three section parts of at most 6 characters each (a
-  // 16-bit footage, an 8-bit number) and 14 characters of letters and separators.
-  char buffer_[64];
-  std::size_t length_ = 0;
+  char* out_;
 };
+
+bool FailInvalid(detail::Failure& failure, std::string_view what) {
+  failure = {ErrorCode::InvalidLocation, "Invalid Carter location: " + std::string(what), {}};
+  return false;
+}
+
+// The longest text, the expanded form with a five-digit footage in each pair: 5 + 4 + 3 + 5 + 5
+// + 2 + 1 + 2 + 1 + 2 characters.
+static_assert(MaxCarterTextLength >= 30);
 
 }  // namespace
 
@@ -102,22 +108,24 @@ MinutesAndFraction SplitMinutes(double degrees) {
   return {static_cast<int>(wholeMinutes), minutes - wholeMinutes};
 }
 
-bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
-                             double longitude, CarterLocation& location) {
+namespace detail {
+
+bool LatLongToLocation(double latitude, double longitude, CarterLocation& location,
+                       Failure& failure) {
   if (longitude < 0.0) longitude = -longitude;
   // Written as "not inside" so that a value that is not a number is refused too.
   if (!(longitude >= EastBound && longitude <= WestBound)) {
-    ReportOutside(messages, "Longitude ", longitude, identifier);
+    failure = OutsideFailure(ErrorCode::LongitudeOutside, "Longitude ", longitude);
     return false;
   }
   if (!(latitude >= SouthBound && latitude <= NorthBound)) {
-    ReportOutside(messages, "Latitude ", latitude, identifier);
+    failure = OutsideFailure(ErrorCode::LatitudeOutside, "Latitude ", latitude);
     return false;
   }
   const MinutesAndFraction latitudeMinutes = SplitMinutes(latitude);
   // South of row A the grid has no 1-minute section: refused like a latitude out of bounds.
   if (latitudeMinutes.wholeMinutes < RowASouthLine) {
-    ReportOutside(messages, "Latitude ", latitude, identifier);
+    failure = OutsideFailure(ErrorCode::LatitudeOutside, "Latitude ", latitude);
     return false;
   }
   const MinutesAndFraction longitudeMinutes = SplitMinutes(longitude);
@@ -126,7 +134,10 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
 
   const int letterIndex = minutesNorthOfRowA / 5;
   const int number = minutesWestOfColumn / 5;
-  if (!SectionInState(messages, identifier, letterIndex, number)) return false;
+  if (!IsSectionInState(letterIndex, number)) {
+    failure = NotInStateFailure(letterIndex, number);
+    return false;
+  }
 
   location.letterIndex = static_cast<std::int8_t>(letterIndex);
   location.number = static_cast<std::int8_t>(number);
@@ -141,19 +152,40 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
   return true;
 }
 
-bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                     double longitude, bool expanded, std::string& carterText) {
-  carterText.clear();
-  CarterLocation location;
-  if (!LatLongToCarterLocation(messages, identifier, latitude, longitude, location)) return false;
+bool CheckLocation(const CarterLocation& location, Failure& failure) {
+  if (location.nsFootage < 0) return FailInvalid(failure, "nsFootage below 0");
+  if (location.nsLine != 'N' && location.nsLine != 'S') {
+    return FailInvalid(failure, "nsLine neither 'N' nor 'S'");
+  }
+  if (location.ewFootage < 0) return FailInvalid(failure, "ewFootage below 0");
+  if (location.ewLine != 'E' && location.ewLine != 'W') {
+    return FailInvalid(failure, "ewLine neither 'E' nor 'W'");
+  }
+  if (location.section < 1 || location.section > 25) {
+    return FailInvalid(failure, "section outside 1..25");
+  }
+  if (location.letterIndex < 0 || location.letterIndex > LastLetterIndex) {
+    return FailInvalid(failure, "letterIndex outside 0..32");
+  }
+  if (location.number < 0 || location.number > LastNumber) {
+    return FailInvalid(failure, "number outside 0..91");
+  }
+  return true;
+}
 
+}  // namespace detail
+
+char* WriteCarter(char* out, const CarterLocation& location, TextForm form) {
+  detail::Failure failure;
+  if (!detail::CheckLocation(location, failure)) return nullptr;
+  const bool expanded = form == TextForm::Expanded;
   const std::string_view rowLetters =
       SectionLetters[static_cast<std::size_t>(location.letterIndex)];
 
   // Normal form "0823FNL0250FWL06 U38"; the expanded form has a space in front of each "F",
   // " x " between the pairs, a space after the second "L" and hyphens around the row letters:
   // "0823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
-  TextBuilder text;
+  TextBuilder text(out);
   text.AddNumber(location.nsFootage, 4);
   if (expanded) text.Add(' ');
   text.Add('F');
@@ -171,8 +203,26 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   text.AddPadded(rowLetters, 2, ' ');
   if (expanded) text.Add('-');
   text.AddNumber(location.number, 2);
+  return text.End();
+}
+
+bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
+                             double longitude, CarterLocation& location) {
+  detail::Failure failure;
+  if (detail::LatLongToLocation(latitude, longitude, location, failure)) return true;
+  detail::Report(messages, identifier, failure);
+  return false;
+}
+
+bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                     double longitude, bool expanded, std::string& carterText) {
+  carterText.clear();
+  CarterLocation location;
+  if (!LatLongToCarterLocation(messages, identifier, latitude, longitude, location)) return false;
+  char text[MaxCarterTextLength];
+  const char* end = WriteCarter(text, location, expanded ? TextForm::Expanded : TextForm::Normal);
   // carterText keeps its buffer from call to call.
-  carterText.assign(text.Text());
+  carterText.assign(text, static_cast<std::size_t>(end - text));
   return true;
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "carter/CarterLocation.hpp"
+#include "carter/Failure.hpp"
 #include "carter/MessageSink.hpp"
+#include "carter/carter.hpp"
 
 namespace carter {
 
@@ -28,5 +29,19 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
 // The Carter text of the point; carterText is emptied first and stays empty on failure.
 bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
                      double longitude, bool expanded, std::string& carterText);
+
+namespace detail {
+
+// LatLongToCarterLocation with its failure as a value: the same tests; location is left as it
+// was on failure.
+bool LatLongToLocation(double latitude, double longitude, CarterLocation& location,
+                       Failure& failure);
+
+// Whether every field of the location is within its range (footages 0..32767, lines N or S and
+// E or W, section 1..25, letterIndex 0..32, number 0..91); else an InvalidLocation failure
+// naming the first field outside.
+bool CheckLocation(const CarterLocation& location, Failure& failure);
+
+}  // namespace detail
 
 }  // namespace carter

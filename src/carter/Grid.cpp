@@ -16,36 +16,39 @@ bool InRange(NumberRange range, int number) {
 
 }  // namespace
 
-bool SectionInState(MessageSink& messages, std::string_view identifier, int letterIndex,
-                    int number) {
-  const bool isKnownRow = letterIndex >= 0 && letterIndex <= LastLetterIndex;
-  if (isKnownRow) {
-    for (const NumberRange range : NumbersInState[static_cast<std::size_t>(letterIndex)]) {
-      if (InRange(range, number)) return true;
-    }
+namespace detail {
+
+bool IsSectionInState(int letterIndex, int number) {
+  if (letterIndex < 0 || letterIndex > LastLetterIndex) return false;
+  for (const NumberRange range : NumbersInState[static_cast<std::size_t>(letterIndex)]) {
+    if (InRange(range, number)) return true;
   }
-  // No row letter exists for an index outside the grid, so the message names it "?".
-  const std::string_view rowText =
-      isKnownRow ? SectionLetters[static_cast<std::size_t>(letterIndex)] : std::string_view("?");
-  std::string line = "5-minute section, \"";
-  line += rowText;
-  line += '-';
-  line += IntegerText(number);
-  line += "\", is not in Kentucky at id ";
-  line += identifier;
-  messages.Line(line);
   return false;
 }
 
-bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
-                             const CarterLocation& location, double& latitude, double& longitude) {
+Failure NotInStateFailure(int letterIndex, int number) {
+  const bool isKnownRow = letterIndex >= 0 && letterIndex <= LastLetterIndex;
+  // No row letter exists for an index outside the grid, so the message names it "?".
+  const std::string_view rowText =
+      isKnownRow ? SectionLetters[static_cast<std::size_t>(letterIndex)] : std::string_view("?");
+  std::string section(rowText);
+  section += '-';
+  section += IntegerText(number);
+  return {
+      ErrorCode::NotInState, QuotedText("5-minute section, ", section, ", is not in Kentucky"), {}};
+}
+
+bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
+                       Failure& failure) {
   latitude = 0.0;
   longitude = 0.0;
-  if (!SectionInState(messages, identifier, location.letterIndex, location.number)) return false;
+  if (!IsSectionInState(location.letterIndex, location.number)) {
+    failure = NotInStateFailure(location.letterIndex, location.number);
+    return false;
+  }
   // The offset tables hold sections 1..25 only; anything else would read past them.
   if (location.section < 1 || location.section > 25) {
-    messages.Line(std::string("Error: 1-minute section number out of range at id ") +
-                  std::string(identifier));
+    failure = {ErrorCode::SectionOutOfRange, "Error: 1-minute section number out of range", {}};
     return false;
   }
   const auto section = static_cast<std::size_t>(location.section);
@@ -54,8 +57,9 @@ bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
   const auto k = static_cast<std::size_t>(southLine - FeetTableBase);
   const double feetNorthSouth = FeetPerMinuteOfLatitude[k];
   if (static_cast<double>(location.nsFootage) > feetNorthSouth) {
-    messages.Line(std::string("Footage from north/south line is out of range at id ") +
-                  std::string(identifier));
+    failure = {ErrorCode::NorthSouthFootageOutOfRange,
+               "Footage from north/south line is out of range",
+               {}};
     return false;
   }
   const double northOfSouthLine = location.nsLine == 'N' ? feetNorthSouth - location.nsFootage
@@ -67,8 +71,8 @@ bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
   const int eastLine = NumberZeroEastLine - 5 * location.number + OneMinuteColumnOffset[section];
   const double feetEastWest = FeetPerMinuteOfLongitude[k];
   if (static_cast<double>(location.ewFootage) > feetEastWest) {
-    messages.Line(std::string("Footage from east/west line is out of range at id ") +
-                  std::string(identifier));
+    failure = {
+        ErrorCode::EastWestFootageOutOfRange, "Footage from east/west line is out of range", {}};
     return false;
   }
   const double westOfEastLine = location.ewLine == 'W' ? feetEastWest - location.ewFootage
@@ -76,6 +80,23 @@ bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
   longitude =
       -(static_cast<double>(eastLine) / 60.0 + ((westOfEastLine / feetEastWest) * 60.0) / 3600.0);
   return true;
+}
+
+}  // namespace detail
+
+bool SectionInState(MessageSink& messages, std::string_view identifier, int letterIndex,
+                    int number) {
+  if (detail::IsSectionInState(letterIndex, number)) return true;
+  detail::Report(messages, identifier, detail::NotInStateFailure(letterIndex, number));
+  return false;
+}
+
+bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
+                             const CarterLocation& location, double& latitude, double& longitude) {
+  detail::Failure failure;
+  if (detail::LocationToLatLong(location, latitude, longitude, failure)) return true;
+  detail::Report(messages, identifier, failure);
+  return false;
 }
 
 }  // namespace carter

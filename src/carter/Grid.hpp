@@ -15,8 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "carter/CarterLocation.hpp"
+#include "carter/Failure.hpp"
 #include "carter/MessageSink.hpp"
+#include "carter/carter.hpp"
 
 namespace carter {
 
@@ -186,5 +187,19 @@ bool SectionInState(MessageSink& messages, std::string_view identifier, int lett
 // 1..25 is refused with "Error: 1-minute section number out of range at id " + identifier.
 bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
                              const CarterLocation& location, double& latitude, double& longitude);
+
+namespace detail {
+
+// Whether the 5-minute section (row letterIndex, any int; number) lies in the state.
+bool IsSectionInState(int letterIndex, int number);
+
+// The not-in-state failure of a 5-minute section: "5-minute section, \"C-3\", is not in Kentucky".
+Failure NotInStateFailure(int letterIndex, int number);
+
+// CarterLocationToLatLong with its failure as a value: the same tests, the same outputs.
+bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
+                       Failure& failure);
+
+}  // namespace detail
 
 }  // namespace carter

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
@@ -15,22 +16,18 @@ namespace detail {
 
 namespace {
 
-void Report(MessageSink& messages, std::string_view first, std::string_view identifier) {
-  std::string line(first);
-  line += identifier;
-  messages.Line(line);
+// Sets the failure's code and line; false, for the caller to return.
+bool Fail(ParseState& state, ErrorCode code, std::string text) {
+  state.failure.code = code;
+  state.failure.text = std::move(text);
+  return false;
 }
 
-// first + "\"" + quoted + "\"" + second + identifier, as one line.
-void ReportQuoted(MessageSink& messages, std::string_view first, std::string_view quoted,
-                  std::string_view second, std::string_view identifier) {
-  std::string line(first);
-  line += '"';
-  line += quoted;
-  line += '"';
-  line += second;
-  line += identifier;
-  messages.Line(line);
+// The element wanted is not there: the scanner's line stays first, this element's line follows.
+bool FailNotFound(ParseState& state, ErrorCode code, std::string_view moreText) {
+  state.failure.code = code;
+  state.failure.moreText = moreText;
+  return false;
 }
 
 bool Contains(std::string_view text, char c) {
@@ -56,7 +53,7 @@ int DirectionRank(char c) {
 
 // The index of a row letter text, upper-cased, in SectionLetters: "A".."Z" are 0..25,
 // "AA".."GG" 26..32; -1 for every other text.
-constexpr int SectionLetterIndex(std::string_view letter) {
+constexpr int LetterIndexOf(std::string_view letter) {
   if (letter.empty() || letter.size() > 2) return -1;
   const char first = UpperCase(letter[0]);
   if (letter.size() == 1) return first >= 'A' && first <= 'Z' ? first - 'A' : -1;
@@ -66,12 +63,11 @@ constexpr int SectionLetterIndex(std::string_view letter) {
 
 constexpr bool SectionLetterIndexMatchesTable() {
   for (std::size_t index = 0; index < SectionLetters.size(); ++index) {
-    if (SectionLetterIndex(SectionLetters[index]) != static_cast<int>(index)) return false;
+    if (LetterIndexOf(SectionLetters[index]) != static_cast<int>(index)) return false;
   }
-  return SectionLetterIndex("HH") < 0 && SectionLetterIndex("AB") < 0 &&
-         SectionLetterIndex("") < 0 && SectionLetterIndex("AAA") < 0 &&
-         SectionLetterIndex("m") == 12 && SectionLetterIndex("bB") == 27 &&
-         SectionLetterIndex("1") < 0 && SectionLetterIndex("[") < 0;
+  return LetterIndexOf("HH") < 0 && LetterIndexOf("AB") < 0 && LetterIndexOf("") < 0 &&
+         LetterIndexOf("AAA") < 0 && LetterIndexOf("m") == 12 && LetterIndexOf("bB") == 27 &&
+         LetterIndexOf("1") < 0 && LetterIndexOf("[") < 0;
 }
 static_assert(SectionLetterIndexMatchesTable());
 
@@ -94,13 +90,11 @@ namespace {
 // The line of a token that is missing or starts with a character it may not: separators
 // skipped, nothing or that character in front of the text.
 [[gnu::noinline]] bool ReportNoToken(ParseState& state) {
-  if (state.remainingText.empty()) {
-    Report(state.messages, "Carter coordinate not complete at id ", state.identifier);
-  } else {
-    ReportQuoted(state.messages, "Bad or unexpected character in Carter coordinate, ",
-                 state.remainingText.substr(0, 1), " at id ", state.identifier);
-  }
-  return false;
+  if (state.remainingText.empty())
+    return Fail(state, ErrorCode::NotComplete, "Carter coordinate not complete");
+  return Fail(state, ErrorCode::BadCharacter,
+              QuotedText("Bad or unexpected character in Carter coordinate, ",
+                         state.remainingText.substr(0, 1)));
 }
 
 // NextCarterToken, inline in the readers that call it for every element.
@@ -172,16 +166,13 @@ bool NextCarterToken(ParseState& state, const CharClass& allowed) {
 bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line) {
   std::optional<std::int16_t> value;
   if (!TakeNumberToken(state, value)) return false;
-  if (!value) {
-    ReportQuoted(state.messages, "Error in footage value ", state.token, " at id ",
-                 state.identifier);
-    return false;
-  }
+  if (!value)
+    return Fail(state, ErrorCode::FootageTooBig,
+                QuotedText("Error in footage value ", state.token));
   if (!TakeDirectionToken(state, line)) return false;
   if (line == ' ') {
-    ReportQuoted(state.messages, "Error: can't find N, S, E, or W in ", UpperCaseText(state.token),
-                 " at id ", state.identifier);
-    return false;
+    return Fail(state, ErrorCode::NoDirection,
+                QuotedText("Error: can't find N, S, E, or W in ", UpperCaseText(state.token)));
   }
   footage = *value;
   return true;
@@ -203,16 +194,14 @@ bool ReadFootages(ParseState& state) {
   if (!ReadFootagePair(state, footage, line)) return false;
   if (line == 'E' || line == 'W') {
     if (location.ewLine != ' ') {
-      Report(state.messages, "Error: north or south footages missing at id ", state.identifier);
-      return false;
+      return Fail(state, ErrorCode::NorthSouthMissing, "Error: north or south footages missing");
     }
     location.ewFootage = footage;
     location.ewLine = line;
     return true;
   }
   if (location.nsLine != ' ') {
-    Report(state.messages, "Error: east or west footages missing at id ", state.identifier);
-    return false;
+    return Fail(state, ErrorCode::EastWestMissing, "Error: east or west footages missing");
   }
   location.nsFootage = footage;
   location.nsLine = line;
@@ -222,29 +211,28 @@ bool ReadFootages(ParseState& state) {
 bool ReadSections(ParseState& state) {
   std::optional<std::int16_t> section;
   if (!TakeNumberToken(state, section)) {
-    Report(state.messages, "Error: Can't find 1-minute section number at id ", state.identifier);
-    return false;
+    return FailNotFound(state, ErrorCode::SectionNotFound,
+                        "Error: Can't find 1-minute section number");
   }
   if (!section) {
-    ReportQuoted(state.messages, "Can't convert ", state.token,
-                 " to integer 1-minute section number at id ", state.identifier);
-    return false;
+    return Fail(state, ErrorCode::SectionTooBig,
+                QuotedText("Can't convert ", state.token, " to integer 1-minute section number"));
   }
   if (*section < 1 || *section > 25) {
-    Report(state.messages, "Error: 1-minute section number out of range at id ", state.identifier);
-    return false;
+    return Fail(state, ErrorCode::SectionOutOfRange, "Error: 1-minute section number out of range");
   }
   state.location.section = static_cast<std::int8_t>(*section);
 
   Skip(state.remainingText, SectionSeparators);
   if (!TakeToken(state, LetterChars)) {
-    Report(state.messages, "Can't find 5-minute section letter at id ", state.identifier);
-    return false;
+    return FailNotFound(state, ErrorCode::LetterNotFound, "Can't find 5-minute section letter");
   }
-  int letterIndex = 0;
-  if (!FindSectionLetter(state.messages, state.identifier, state.token, letterIndex)) {
-    ReportQuoted(state.messages, "Can't convert ", UpperCaseText(state.token),
-                 " to 5-minute section letter at id ", state.identifier);
+  const int letterIndex = LetterIndexOf(state.token);
+  if (letterIndex < 0) {
+    const std::string letter = UpperCaseText(state.token);
+    state.failure.code = ErrorCode::LetterInvalid;
+    state.failure.text = QuotedText("Invalid Carter coordinate 5-minute letter ", letter);
+    state.failure.moreText = QuotedText("Can't convert ", letter, " to 5-minute section letter");
     return false;
   }
   state.location.letterIndex = static_cast<std::int8_t>(letterIndex);
@@ -252,37 +240,24 @@ bool ReadSections(ParseState& state) {
   Skip(state.remainingText, SectionSeparators);
   std::optional<std::int16_t> number;
   if (!TakeNumberToken(state, number)) {
-    Report(state.messages, "Can't find 5-minute section number at id ", state.identifier);
-    return false;
+    return FailNotFound(state, ErrorCode::NumberNotFound, "Can't find 5-minute section number");
   }
   if (!number) {
-    ReportQuoted(state.messages, "Can't convert ", state.token,
-                 " to integer 5-minute section number at id ", state.identifier);
-    return false;
+    return Fail(state, ErrorCode::NumberTooBig,
+                QuotedText("Can't convert ", state.token, " to integer 5-minute section number"));
   }
   if (*number < 0 || *number > LastNumber) {
-    std::string line = "Error: 5-minute section number, ";
-    line += IntegerText(*number);
-    line += ", out of range at id ";
-    line += state.identifier;
-    state.messages.Line(line);
-    return false;
+    std::string text = "Error: 5-minute section number, ";
+    text += IntegerText(*number);
+    text += ", out of range";
+    return Fail(state, ErrorCode::NumberOutOfRange, std::move(text));
   }
   state.location.number = static_cast<std::int8_t>(*number);
   return true;
 }
 
-bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
-                       int& letterIndex) {
-  const int index = SectionLetterIndex(letter);
-  if (index >= 0) {
-    letterIndex = index;
-    return true;
-  }
-  letterIndex = 0;
-  ReportQuoted(messages, "Invalid Carter coordinate 5-minute letter ", UpperCaseText(letter),
-               " at id ", identifier);
-  return false;
+int SectionLetterIndex(std::string_view letter) {
+  return LetterIndexOf(letter);
 }
 
 namespace {
@@ -296,7 +271,7 @@ std::optional<std::int16_t> ProbeNumber(ParseState& probe) {
 
 // The layout of the first text, or nothing when it cannot be told. Reads only as far as the
 // element that decides.
-std::optional<CarterFormat> ProbeFormat(ParseState& probe) {
+std::optional<CarterFormat> ProbeLayout(ParseState& probe) {
   const std::optional<std::int16_t> first = ProbeNumber(probe);
   if (!first) return std::nullopt;
   // No 1-minute section is 0 or above 25, so the text starts with a footage.
@@ -328,12 +303,30 @@ std::optional<CarterFormat> ProbeFormat(ParseState& probe) {
 
 }  // namespace
 
-bool DetectCarterFormat(CarterTextLayout& layout, MessageSink& messages,
-                        std::string_view identifier, std::string_view carterText) {
-  ParseState probe{messages, identifier, carterText, {}, {}};
-  const std::optional<CarterFormat> format = ProbeFormat(probe);
-  if (!format) return false;
-  layout.format = *format;
+std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& failure) {
+  ParseState probe{carterText, {}, {}, failure};
+  const std::optional<CarterFormat> format = ProbeLayout(probe);
+  if (!format) failure.code = ErrorCode::LayoutUnknown;
+  return format;
+}
+
+bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
+                    CarterLocation& location, Failure& failure) {
+  ParseState state{carterText, {}, {}, failure};
+  const bool isRead = format == CarterFormat::FeetFirst
+                          ? ReadFootages(state) && ReadSections(state)
+                          : ReadSections(state) && ReadFootages(state);
+  if (!isRead) return false;
+  if (!isLenient) {
+    std::string_view rest = state.remainingText;
+    Skip(rest, TrailingBlanks);
+    while (!rest.empty() && IsIn(TrailingBlanks, rest.back())) rest.remove_suffix(1);
+    if (!rest.empty()) {
+      return Fail(state, ErrorCode::TrailingText,
+                  QuotedText("Unexpected text after Carter coordinate, ", rest));
+    }
+  }
+  location = state.location;
   return true;
 }
 
@@ -346,25 +339,27 @@ void ResetCarterFormat(CarterTextLayout& layout) {
 bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
                      std::string_view carterText, CarterLocation& location) {
   location = CarterLocation{};
-  if (layout.format == CarterFormat::Undecided &&
-      !detail::DetectCarterFormat(layout, messages, identifier, carterText)) {
-    messages.Line("Error: can't tell format of Carter coordinates");
-    std::string line = "  Carter coordinate string \"";
-    line += carterText;
-    line += "\" invalid at id ";
-    line += identifier;
-    messages.Line(line);
-    messages.Line("  Program terminated.");
-    layout.programTerminated = true;
-    return false;
+  detail::Failure failure;
+  if (layout.format == CarterFormat::Undecided) {
+    const std::optional<CarterFormat> format = detail::ProbeFormat(carterText, failure);
+    if (!format) {
+      detail::Report(messages, identifier, failure);
+      messages.Line(detail::LayoutUnknownText);
+      std::string line = "  Carter coordinate string \"";
+      line += carterText;
+      line += "\" invalid at id ";
+      line += identifier;
+      messages.Line(line);
+      messages.Line("  Program terminated.");
+      layout.programTerminated = true;
+      return false;
+    }
+    layout.format = *format;
   }
-  detail::ParseState state{messages, identifier, carterText, {}, {}};
-  const bool isRead = layout.format == CarterFormat::FeetFirst
-                          ? detail::ReadFootages(state) && detail::ReadSections(state)
-                          : detail::ReadSections(state) && detail::ReadFootages(state);
-  if (!isRead) return false;
-  location = state.location;
-  return true;
+  // The dialogue ignores whatever follows the last element.
+  if (detail::ReadCarterText(carterText, layout.format, true, location, failure)) return true;
+  detail::Report(messages, identifier, failure);
+  return false;
 }
 
 bool CarterToLatLong(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,

@@ -6,18 +6,22 @@
 // section 1..25, row letter "A".."GG", 5-minute number 0..91). Tabs, spaces and commas may stand
 // before every element; spaces and x between the two pairs; spaces and hyphens before the row
 // letter and the number. A digit run meeting a letter run needs no separator:
-// "1200fnl300FEL10c23" reads as 1200 FNL, 300 FEL, 10-C-23. Anything after the last element is
-// ignored. The first text of a run decides whether the run is feet first or section first.
+// "1200fnl300FEL10c23" reads as 1200 FNL, 300 FEL, 10-C-23. What follows the last element is
+// ignored by the dialogue's procedures and, unless lenient, refused by the public calls (spaces
+// and tabs apart). In the dialogue the first text of a run decides whether the run is feet first
+// or section first; a public call tells each text by itself or takes a fixed layout.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "carter/CarterLocation.hpp"
+#include "carter/Failure.hpp"
 #include "carter/MessageSink.hpp"
+#include "carter/carter.hpp"
 
 namespace carter {
 
@@ -75,6 +79,8 @@ inline constexpr CharClass LetterChars = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true};
 inline constexpr CharClass PairSeparators = {" X", true};
 inline constexpr CharClass SectionSeparators = {" -", false};
 inline constexpr CharClass ProbeSeparators = {"\t -X", true};
+// What may follow the last element of a text read strictly.
+inline constexpr CharClass TrailingBlanks = {"\t ", false};
 // First letters of a direction token ("FNL", "NORTH", "EAST", ...), tested on the token.
 inline constexpr std::string_view DirectionInitials = "EFNSW";
 
@@ -86,13 +92,12 @@ constexpr bool IsIn(const CharClass& charClass, char c) {
 void Skip(std::string_view& text, const CharClass& charClass);
 
 // The state of one parse: what is left of the text, the last token read (a view of the text
-// as it stands, letters in either case) and the location being filled.
+// as it stands, letters in either case), the location being filled and why it failed.
 struct ParseState {
-  MessageSink& messages;
-  std::string_view identifier;
   std::string_view remainingText;
   std::string_view token;
   CarterLocation location;
+  Failure& failure;
 };
 
 // The text with a..z upper-cased, as the messages quote a token.
@@ -106,12 +111,18 @@ bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line);
 bool ReadFootages(ParseState& state);
 // 1-minute section, row letter and 5-minute number into the location.
 bool ReadSections(ParseState& state);
-// Index 0..32 of letter (upper-cased) in SectionLetters; writes its line when there is none.
-bool FindSectionLetter(MessageSink& messages, std::string_view identifier, std::string_view letter,
-                       int& letterIndex);
-// Decides the layout from the first text of a run, reading a copy of it.
-bool DetectCarterFormat(CarterTextLayout& layout, MessageSink& messages,
-                        std::string_view identifier, std::string_view carterText);
+// Index 0..32 of a row letter text, either case; -1 when it is none.
+int SectionLetterIndex(std::string_view letter);
+
+// The layout of a text, read only as far as the element that decides; nothing when it cannot be
+// told, with failure.code LayoutUnknown and failure.text the scanner's line, if it wrote one.
+std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& failure);
+
+// Reads carterText in the layout format (FeetFirst or SectionFirst) into location, which is
+// left as it was on failure. Unless isLenient, text after the last element other than spaces
+// and tabs is refused (TrailingText).
+bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
+                    CarterLocation& location, Failure& failure);
 
 }  // namespace detail
 

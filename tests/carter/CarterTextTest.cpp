@@ -76,6 +76,20 @@ TEST_P(ToLocationBad, WritesOneLine) {
   EXPECT_EQ(sink.lines, Lines{std::string(row.line)});
 }
 
+// The public call refuses the point with the line's words, without its identifier.
+TEST_P(ToLocationBad, PublicCallGivesTheSameWords) {
+  const BadCase& row = GetParam();
+  const Result<CarterLocation> location = ToCarterLocation({row.latitude, row.longitude});
+  ASSERT_FALSE(location.ok());
+  std::string_view words = row.line;
+  for (const std::string_view suffix : {" for identifier = 9", " at id 9"}) {
+    if (words.size() > suffix.size() && words.substr(words.size() - suffix.size()) == suffix) {
+      words.remove_suffix(suffix.size());
+    }
+  }
+  EXPECT_EQ(location.error().message, words);
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Points, ToLocationBad, testing::Values(
     // west of the state

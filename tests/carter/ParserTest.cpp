@@ -119,6 +119,28 @@ TEST_P(ParseBad, WritesItsLinesAndLeavesZeros) {
   EXPECT_FALSE(layout.programTerminated);
 }
 
+// The public call refuses the same text with the same words: the lines without " at id " and
+// the identifier, two lines joined by "; ".
+TEST_P(ParseBad, PublicCallGivesTheSameWords) {
+  const BadCase& row = GetParam();
+  ReadOptions options;
+  options.lenient = true;
+  if (row.run != Undecided) {
+    options.layout = row.run == FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
+  }
+  const Result<LatLong> point = ToLatLong(row.text, options);
+  ASSERT_FALSE(point.ok());
+  const std::string suffix = " at id " + std::string(IdentifierFor(row.run));
+  std::string expected;
+  for (const std::string& line : row.lines) {
+    ASSERT_GE(line.size(), suffix.size());
+    ASSERT_EQ(line.substr(line.size() - suffix.size()), suffix);
+    if (!expected.empty()) expected += "; ";
+    expected += line.substr(0, line.size() - suffix.size());
+  }
+  EXPECT_EQ(point.error().message, expected);
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FeetFirstRun, ParseBad, testing::Values(
     // two north/south pairs

@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "carter/carter.hpp"
+#include "carter/Grid.hpp"
+#include "carter/MessageSink.hpp"
 
 namespace {
 

@@ -1,0 +1,123 @@
+// The public calls of include/carter/carter.hpp, each on the same rules as the dialogue's
+// procedures, with the failure handed back as a value.
+#include <array>
+
+#include "carter/CarterText.hpp"
+#include "carter/Failure.hpp"
+#include "carter/Grid.hpp"
+#include "carter/Parser.hpp"
+#include "carter/carter.hpp"
+
+namespace carter {
+
+namespace {
+
+// The names of the codes, index = code 1..22 (entry 0 unused).
+constexpr std::array<std::string_view, 23> ErrorCodeNames = {"Unknown",
+                                                             "LayoutUnknown",
+                                                             "NotComplete",
+                                                             "BadCharacter",
+                                                             "FootageTooBig",
+                                                             "NoDirection",
+                                                             "NorthSouthMissing",
+                                                             "EastWestMissing",
+                                                             "SectionNotFound",
+                                                             "SectionTooBig",
+                                                             "SectionOutOfRange",
+                                                             "LetterNotFound",
+                                                             "LetterInvalid",
+                                                             "NumberNotFound",
+                                                             "NumberTooBig",
+                                                             "NumberOutOfRange",
+                                                             "TrailingText",
+                                                             "NotInState",
+                                                             "NorthSouthFootageOutOfRange",
+                                                             "EastWestFootageOutOfRange",
+                                                             "LongitudeOutside",
+                                                             "LatitudeOutside",
+                                                             "InvalidLocation"};
+static_assert(static_cast<int>(ErrorCode::InvalidLocation) == ErrorCodeNames.size() - 1);
+
+Layout ToLayout(CarterFormat format) {
+  return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
+}
+
+}  // namespace
+
+std::string_view ErrorCodeName(ErrorCode code) {
+  const auto index = static_cast<int>(code);
+  if (index < 1 || index >= static_cast<int>(ErrorCodeNames.size())) return ErrorCodeNames[0];
+  return ErrorCodeNames[static_cast<std::size_t>(index)];
+}
+
+std::string_view RowLetter(int letterIndex) {
+  if (letterIndex < 0 || letterIndex > LastLetterIndex) return {};
+  return SectionLetters[static_cast<std::size_t>(letterIndex)];
+}
+
+Result<Layout> DetectLayout(std::string_view text) {
+  detail::Failure failure;
+  const std::optional<CarterFormat> format = detail::ProbeFormat(text, failure);
+  if (!format) return detail::ToError(std::move(failure));
+  return ToLayout(*format);
+}
+
+Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
+  detail::Failure failure;
+  CarterFormat format =
+      options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
+  if (options.layout == Layout::Auto) {
+    const std::optional<CarterFormat> detected = detail::ProbeFormat(text, failure);
+    if (!detected) return detail::ToError(std::move(failure));
+    format = *detected;
+  }
+  CarterLocation location;
+  if (!detail::ReadCarterText(text, format, options.lenient, location, failure)) {
+    return detail::ToError(std::move(failure));
+  }
+  return location;
+}
+
+Result<LatLong> ToLatLong(const CarterLocation& location) {
+  detail::Failure failure;
+  LatLong point;
+  if (!detail::CheckLocation(location, failure) ||
+      !detail::LocationToLatLong(location, point.latitude, point.longitude, failure)) {
+    return detail::ToError(std::move(failure));
+  }
+  return point;
+}
+
+Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
+  const Result<CarterLocation> location = ParseCarter(text, options);
+  if (!location) return location.error();
+  return ToLatLong(location.value());
+}
+
+Result<CarterLocation> ToCarterLocation(LatLong point) {
+  detail::Failure failure;
+  CarterLocation location;
+  if (!detail::LatLongToLocation(point.latitude, point.longitude, location, failure)) {
+    return detail::ToError(std::move(failure));
+  }
+  return location;
+}
+
+Result<std::string> FormatCarter(const CarterLocation& location, TextForm form) {
+  char text[MaxCarterTextLength];
+  const char* end = WriteCarter(text, location, form);
+  if (end == nullptr) {
+    detail::Failure failure;
+    detail::CheckLocation(location, failure);
+    return detail::ToError(std::move(failure));
+  }
+  return std::string(text, static_cast<std::size_t>(end - text));
+}
+
+Result<std::string> ToCarter(LatLong point, TextForm form) {
+  const Result<CarterLocation> location = ToCarterLocation(point);
+  if (!location) return location.error();
+  return FormatCarter(location.value(), form);
+}
+
+}  // namespace carter

@@ -1,0 +1,371 @@
+// Tests of the public engine API, built as C++17 against include/carter/carter.hpp alone: the
+// texts it reads, one failure of every error code with its message, the Carter text it writes,
+// the layout it tells and the strict and lenient reading of what follows a text.
+#include <gtest/gtest.h>
+
+#include <carter/carter.hpp>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace carter {
+namespace {
+
+static_assert(__cplusplus >= 201703L && __cplusplus < 202002L, "this test is built as C++17");
+
+// A number as the carter program writes it: 6 decimals, 10 columns.
+std::string Fixed(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%10.6f", value);
+  return text;
+}
+
+// Fields: nsFootage, nsLine, ewFootage, ewLine, section, letterIndex, number.
+CarterLocation Location(int nsFootage, char nsLine, int ewFootage, char ewLine, int section,
+                        int letterIndex, int number) {
+  CarterLocation location;
+  location.nsFootage = static_cast<std::int16_t>(nsFootage);
+  location.nsLine = nsLine;
+  location.ewFootage = static_cast<std::int16_t>(ewFootage);
+  location.ewLine = ewLine;
+  location.section = static_cast<std::int8_t>(section);
+  location.letterIndex = static_cast<std::int8_t>(letterIndex);
+  location.number = static_cast<std::int8_t>(number);
+  return location;
+}
+
+const CarterLocation C23 = Location(1200, 'N', 300, 'E', 10, 2, 23);
+
+struct GoodText {
+  std::string_view text;
+  Layout layout;
+  CarterLocation expected;
+};
+
+class ReadGood : public testing::TestWithParam<GoodText> {};
+
+TEST_P(ReadGood, GivesTheLocation) {
+  const GoodText& row = GetParam();
+  ReadOptions options;
+  options.layout = row.layout;
+  const Result<CarterLocation> location = ParseCarter(row.text, options);
+  ASSERT_TRUE(location.ok()) << location.error().message;
+  EXPECT_EQ(location.value(), row.expected);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, ReadGood, testing::Values(
+    GoodText{"1200FNL 300FEL 10-C-23",          Layout::Auto,         C23},
+    GoodText{"10-C-23 1200FNL 300FEL",          Layout::Auto,         C23},
+    GoodText{"1200fnl300FEL10c23",              Layout::Auto,         C23},
+    GoodText{"300 fel, 1200 fnl, 10 c 23",      Layout::FeetFirst,    C23},
+    GoodText{"10 - C - 23, 1200 FNL x 300 FEL", Layout::SectionFirst, C23},
+    GoodText{"0450 FSL x 1200 FWL 05- C-34",    Layout::Auto,         Location( 450, 'S', 1200, 'W',  5,  2, 34)},
+    GoodText{"1200 NORTH 300 WEST 10-AA-5",     Layout::Auto,         Location(1200, 'N',  300, 'W', 10, 26,  5)},
+    GoodText{"25-GG-0 0 FSL 0 FEL",             Layout::SectionFirst, Location(   0, 'S',    0, 'E', 25, 32,  0)},
+    GoodText{"1200FNL 300FEL 10-C-23  \t ",     Layout::Auto,         C23},
+    GoodText{"10-C-23 1200 FNL 300 FELIX",      Layout::SectionFirst, C23}
+));
+// clang-format on
+
+TEST(ToLatLong, ConvertsTextAndLocation) {
+  const Result<LatLong> fromText = ToLatLong("1200FNL 300FEL 10-C-23");
+  ASSERT_TRUE(fromText.ok()) << fromText.error().message;
+  EXPECT_EQ(Fixed(fromText.value().latitude), " 36.730037");
+  EXPECT_EQ(Fixed(fromText.value().longitude), "-87.584357");
+  const Result<LatLong> fromLocation = ToLatLong(C23);
+  ASSERT_TRUE(fromLocation.ok());
+  EXPECT_EQ(fromLocation.value().latitude, fromText.value().latitude);
+  EXPECT_EQ(fromLocation.value().longitude, fromText.value().longitude);
+}
+
+TEST(ToCarter, WritesBothForms) {
+  const Result<std::string> normal = ToCarter({37.51, -85.03});
+  ASSERT_TRUE(normal.ok()) << normal.error().message;
+  EXPECT_EQ(normal.value(), "2427FNL0967FWL22 M54");
+  const Result<std::string> expanded = ToCarter({37.51, 85.03}, TextForm::Expanded);
+  ASSERT_TRUE(expanded.ok());
+  EXPECT_EQ(expanded.value(), "2427 FNL x 0967 FWL 22- M-54");
+  const Result<CarterLocation> location = ToCarterLocation({37.51, -85.03});
+  ASSERT_TRUE(location.ok());
+  EXPECT_EQ(location.value(), Location(2427, 'N', 967, 'W', 22, 12, 54));
+}
+
+TEST(ToCarter, ReadsBackToTheSameSection) {
+  for (const LatLong point : {LatLong{37.51, -85.03}, LatLong{36.625, -88.625},
+                              LatLong{38.3, -82.7}, LatLong{36.5, -89.5}}) {
+    for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
+      const Result<std::string> text = ToCarter(point, form);
+      ASSERT_TRUE(text.ok()) << text.error().message;
+      const Result<CarterLocation> back = ParseCarter(text.value());
+      ASSERT_TRUE(back.ok()) << text.value() << ": " << back.error().message;
+      EXPECT_EQ(back.value(), ToCarterLocation(point).value()) << text.value();
+    }
+  }
+}
+
+// One failure of each code: what is called, with what, and the message it gives.
+enum class Call { ReadText, ConvertText, ConvertPoint, WriteLocation };
+
+struct ErrorCase {
+  ErrorCode code;
+  Call call;
+  std::string_view text;  // ReadText, ConvertText
+  Layout layout;
+  LatLong point;            // ConvertPoint
+  CarterLocation location;  // WriteLocation
+  std::string_view message;
+};
+
+ErrorCase Text(ErrorCode code, Call call, std::string_view text, Layout layout,
+               std::string_view message) {
+  return {code, call, text, layout, {}, {}, message};
+}
+ErrorCase Point(ErrorCode code, double latitude, double longitude, std::string_view message) {
+  return {code, Call::ConvertPoint, {}, Layout::Auto, {latitude, longitude}, {}, message};
+}
+ErrorCase Written(ErrorCode code, CarterLocation location, std::string_view message) {
+  return {code, Call::WriteLocation, {}, Layout::Auto, {}, location, message};
+}
+
+Error Failure(const ErrorCase& row) {
+  ReadOptions options;
+  options.layout = row.layout;
+  switch (row.call) {
+    case Call::ReadText: {
+      const Result<CarterLocation> result = ParseCarter(row.text, options);
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? Error{} : result.error();
+    }
+    case Call::ConvertText: {
+      const Result<LatLong> result = ToLatLong(row.text, options);
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? Error{} : result.error();
+    }
+    case Call::ConvertPoint: {
+      const Result<std::string> result = ToCarter(row.point);
+      EXPECT_FALSE(result.ok());
+      return result.ok() ? Error{} : result.error();
+    }
+    case Call::WriteLocation: {
+      const Result<std::string> result = FormatCarter(row.location);
+      EXPECT_FALSE(result.ok());
+      char out[MaxCarterTextLength];
+      EXPECT_EQ(WriteCarter(out, row.location), nullptr);
+      return result.ok() ? Error{} : result.error();
+    }
+  }
+  return {};
+}
+
+class Fails : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Fails, WithItsCodeAndMessage) {
+  const ErrorCase& row = GetParam();
+  const Error error = Failure(row);
+  EXPECT_EQ(ErrorCodeName(error.code), ErrorCodeName(row.code));
+  EXPECT_EQ(error.message, row.message);
+}
+
+constexpr Call Read = Call::ReadText;
+constexpr Call Convert = Call::ConvertText;
+constexpr Layout Auto = Layout::Auto;
+constexpr Layout Feet = Layout::FeetFirst;
+
+// clang-format off
+const ErrorCase ErrorCases[] = {
+    // no digit to start with
+    Text(ErrorCode::LayoutUnknown,     Read, "ABC",                          Auto, "Error: can't tell format of Carter coordinates"),
+    // the second pair has no direction
+    Text(ErrorCode::NotComplete,       Read, "1200FNL 300",                  Feet, "Carter coordinate not complete"),
+    // a hyphen before a direction word
+    Text(ErrorCode::BadCharacter,      Read, "1200FNL 300-FEL 10-C-23",      Feet, "Bad or unexpected character in Carter coordinate, \"-\""),
+    Text(ErrorCode::FootageTooBig,     Read, "40000FNL 300FEL 10-C-23",      Feet, "Error in footage value \"40000\""),
+    // F, X and L name no line
+    Text(ErrorCode::NoDirection,       Read, "1200fxl 300FEL 10-C-23",       Feet, "Error: can't find N, S, E, or W in \"FXL\""),
+    Text(ErrorCode::NorthSouthMissing, Read, "1200FEL 300FWL 10-C-23",       Feet, "Error: north or south footages missing"),
+    Text(ErrorCode::EastWestMissing,   Read, "1200FNL 300FSL 10-C-23",       Feet, "Error: east or west footages missing"),
+    // the text ends after the pairs
+    Text(ErrorCode::SectionNotFound,   Read, "1200FNL 300FEL",               Feet, "Carter coordinate not complete; Error: Can't find 1-minute section number"),
+    Text(ErrorCode::SectionTooBig,     Read, "1200FNL 300FEL 40000-C-23",    Feet, "Can't convert \"40000\" to integer 1-minute section number"),
+    Text(ErrorCode::SectionOutOfRange, Read, "1200FNL 300FEL 26-C-23",       Feet, "Error: 1-minute section number out of range"),
+    // the text ends after the section
+    Text(ErrorCode::LetterNotFound,    Read, "1200FNL 300FEL 10-",           Feet, "Carter coordinate not complete; Can't find 5-minute section letter"),
+    // rows end at GG
+    Text(ErrorCode::LetterInvalid,     Read, "1200FNL 300FEL 10-hh-23",      Feet, "Invalid Carter coordinate 5-minute letter \"HH\"; Can't convert \"HH\" to 5-minute section letter"),
+    // a comma where the number starts
+    Text(ErrorCode::NumberNotFound,    Read, "1200FNL 300FEL 10-C-;",        Feet, "Bad or unexpected character in Carter coordinate, \";\"; Can't find 5-minute section number"),
+    Text(ErrorCode::NumberTooBig,      Read, "1200FNL 300FEL 10-C-40000",    Feet, "Can't convert \"40000\" to integer 5-minute section number"),
+    Text(ErrorCode::NumberOutOfRange,  Read, "1200FNL 300FEL 10-C-95",       Feet, "Error: 5-minute section number, 95, out of range"),
+    // a decimal point after the number
+    Text(ErrorCode::TrailingText,      Read, "1200FNL 300FEL 10-C-23.5 ",    Auto, "Unexpected text after Carter coordinate, \".5\""),
+    // row GG holds no section in the state
+    Text(ErrorCode::NotInState,        Convert, "1200FNL 300FEL 10-GG-91",   Auto, "5-minute section, \"GG-91\", is not in Kentucky"),
+    // a 1-minute section is about 6068 feet high
+    Text(ErrorCode::NorthSouthFootageOutOfRange, Convert, "7000FNL 300FEL 10-C-23", Auto, "Footage from north/south line is out of range"),
+    // and about 4900 feet wide
+    Text(ErrorCode::EastWestFootageOutOfRange,   Convert, "1200FNL 6000FEL 10-C-23", Auto, "Footage from east/west line is out of range"),
+    // east of the state
+    Point(ErrorCode::LongitudeOutside, 37.0, -80.0,                                "Longitude  80.000000 is outside of Kentucky"),
+    // north of the state
+    Point(ErrorCode::LatitudeOutside,  40.0, -85.0,                                "Latitude  40.000000 is outside of Kentucky"),
+    // section 0
+    Written(ErrorCode::InvalidLocation, Location(1200, 'N', 300, 'E', 0, 2, 23),   "Invalid Carter location: section outside 1..25"),
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(EveryCode, Fails, testing::ValuesIn(ErrorCases),
+                         [](const testing::TestParamInfo<ErrorCase>& caseInfo) {
+                           return std::string(ErrorCodeName(caseInfo.param.code));
+                         });
+
+TEST(ErrorCodes, EveryCodeHasAFailureAboveAndItsName) {
+  std::set<int> covered;
+  for (const ErrorCase& row : ErrorCases) covered.insert(static_cast<int>(row.code));
+  for (int code = 1; code <= static_cast<int>(ErrorCode::InvalidLocation); ++code) {
+    EXPECT_EQ(covered.count(code), 1U) << "code " << code;
+    EXPECT_NE(ErrorCodeName(static_cast<ErrorCode>(code)), "Unknown") << "code " << code;
+  }
+  EXPECT_EQ(ErrorCodeName(ErrorCode::NotInState), "NotInState");
+  EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(0)), "Unknown");
+  EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(23)), "Unknown");
+}
+
+TEST(ErrorCodes, NumbersAreStable) {
+  EXPECT_EQ(static_cast<int>(ErrorCode::LayoutUnknown), 1);
+  EXPECT_EQ(static_cast<int>(ErrorCode::TrailingText), 16);
+  EXPECT_EQ(static_cast<int>(ErrorCode::NotInState), 17);
+  EXPECT_EQ(static_cast<int>(ErrorCode::InvalidLocation), 22);
+}
+
+struct FormatCase {
+  CarterLocation location;
+  std::string_view normal;
+  std::string_view expanded;
+};
+
+class Format : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(Format, WritesBothForms) {
+  const FormatCase& row = GetParam();
+  const Result<std::string> normal = FormatCarter(row.location);
+  ASSERT_TRUE(normal.ok()) << normal.error().message;
+  EXPECT_EQ(normal.value(), row.normal);
+  const Result<std::string> expanded = FormatCarter(row.location, TextForm::Expanded);
+  ASSERT_TRUE(expanded.ok());
+  EXPECT_EQ(expanded.value(), row.expanded);
+
+  char out[MaxCarterTextLength];
+  const char* end = WriteCarter(out, row.location, TextForm::Expanded);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(end - out)), row.expanded);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Locations, Format, testing::Values(
+    FormatCase{C23,                                      "1200FNL0300FEL10 C23", "1200 FNL x 0300 FEL 10- C-23"},
+    FormatCase{Location(   0, 'S',    0, 'W',  1,  0,  0), "0000FSL0000FWL01 A00", "0000 FSL x 0000 FWL 01- A-00"},
+    FormatCase{Location(  45, 'S', 1210, 'E',  3, 26, 60), "0045FSL1210FEL03AA60", "0045 FSL x 1210 FEL 03-AA-60"},
+    // footages above 9999, as a location may hold them, keep all their digits
+    FormatCase{Location(32767, 'N', 10000, 'E', 25, 32, 91), "32767FNL10000FEL25GG91", "32767 FNL x 10000 FEL 25-GG-91"}
+));
+// clang-format on
+
+TEST(Format, RefusesEveryFieldOutsideItsRange) {
+  const std::string_view refused[] = {"nsFootage below 0",     "nsLine neither 'N' nor 'S'",
+                                      "ewFootage below 0",     "ewLine neither 'E' nor 'W'",
+                                      "section outside 1..25", "letterIndex outside 0..32",
+                                      "number outside 0..91"};
+  CarterLocation bad[7] = {C23, C23, C23, C23, C23, C23, C23};
+  bad[0].nsFootage = -1;
+  bad[1].nsLine = 'E';
+  bad[2].ewFootage = -300;
+  bad[3].ewLine = ' ';
+  bad[4].section = 26;
+  bad[5].letterIndex = 33;
+  bad[6].number = -1;
+  for (int field = 0; field < 7; ++field) {
+    const Result<std::string> text = FormatCarter(bad[field]);
+    ASSERT_FALSE(text.ok()) << field;
+    EXPECT_EQ(text.error().code, ErrorCode::InvalidLocation);
+    EXPECT_EQ(text.error().message, "Invalid Carter location: " + std::string(refused[field]));
+    char out[MaxCarterTextLength] = "untouched";
+    EXPECT_EQ(WriteCarter(out, bad[field]), nullptr);
+    EXPECT_EQ(std::string_view(out), "untouched");
+    EXPECT_EQ(ToLatLong(bad[field]).error().code, ErrorCode::InvalidLocation);
+  }
+}
+
+TEST(DetectLayout, TellsEachTextByItself) {
+  EXPECT_EQ(DetectLayout("1200FNL 300FEL 10-C-23").value(), Layout::FeetFirst);
+  EXPECT_EQ(DetectLayout("10-C-23 1200FNL 300FEL").value(), Layout::SectionFirst);
+  // a first number above 25 is a footage
+  EXPECT_EQ(DetectLayout("30 FNL 300 FEL 10 C 23").value(), Layout::FeetFirst);
+  // a word that cannot start a direction is a row letter
+  EXPECT_EQ(DetectLayout("10 C 23 1200 FNL 300 FEL").value(), Layout::SectionFirst);
+  // E starts a direction; the letter after the next number decides
+  EXPECT_EQ(DetectLayout("10 E 23 1200 FNL 300 FEL").value(), Layout::SectionFirst);
+  EXPECT_EQ(DetectLayout("10 E 23 FNL 10-C-23").value(), Layout::FeetFirst);
+  for (const std::string_view text : {"", "ABC", "10", "12345678901FNL 300FEL 10-C-23"}) {
+    const Result<Layout> layout = DetectLayout(text);
+    ASSERT_FALSE(layout.ok()) << text;
+    EXPECT_EQ(layout.error().code, ErrorCode::LayoutUnknown);
+    EXPECT_EQ(layout.error().message, "Error: can't tell format of Carter coordinates");
+  }
+}
+
+TEST(ReadOptions, AFixedLayoutIsNotTold) {
+  ReadOptions sectionFirst;
+  sectionFirst.layout = Layout::SectionFirst;
+  const Result<CarterLocation> read = ParseCarter("1200FNL 300FEL 10-C-23", sectionFirst);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().code, ErrorCode::SectionOutOfRange);
+  // Auto tells every text afresh: one call's layout does not hold for the next.
+  EXPECT_TRUE(ParseCarter("10-C-23 1200FNL 300FEL").ok());
+  EXPECT_TRUE(ParseCarter("1200FNL 300FEL 10-C-23").ok());
+}
+
+TEST(ReadOptions, LenientIgnoresTextAfterTheLastElement) {
+  ReadOptions lenient;
+  lenient.lenient = true;
+  for (const std::string_view text :
+       {"1200FNL 300FEL 10-C-23.5", "1200FNL 300FEL 10-C-2X", "1200FNL 300FEL 10-C-23 REMARK",
+        "1200FNL 300FEL 10-C-23,", "10-C-23 1200FNL 300FEL.", "10-C-23 1200FNL 300FEL 5"}) {
+    const Result<CarterLocation> strict = ParseCarter(text);
+    ASSERT_FALSE(strict.ok()) << text;
+    EXPECT_EQ(strict.error().code, ErrorCode::TrailingText) << text;
+    const Result<CarterLocation> accepted = ParseCarter(text, lenient);
+    ASSERT_TRUE(accepted.ok()) << text << ": " << accepted.error().message;
+  }
+  EXPECT_EQ(ParseCarter("1200FNL 300FEL 10-C-2X").error().message,
+            "Unexpected text after Carter coordinate, \"X\"");
+  EXPECT_EQ(ParseCarter("1200FNL 300FEL 10-C-2X", lenient).value(),
+            Location(1200, 'N', 300, 'E', 10, 2, 2));
+  const Result<LatLong> point = ToLatLong("1200FNL 300FEL 10-C-23 REMARK", lenient);
+  ASSERT_TRUE(point.ok());
+  EXPECT_EQ(Fixed(point.value().latitude), " 36.730037");
+}
+
+TEST(RowLetter, NamesEveryRowAndNothingElse) {
+  EXPECT_EQ(RowLetter(0), "A");
+  EXPECT_EQ(RowLetter(25), "Z");
+  EXPECT_EQ(RowLetter(26), "AA");
+  EXPECT_EQ(RowLetter(32), "GG");
+  EXPECT_EQ(RowLetter(-1), "");
+  EXPECT_EQ(RowLetter(33), "");
+}
+
+TEST(Result, HoldsAValueOrAnError) {
+  const Result<int> value(7);
+  EXPECT_TRUE(value.ok());
+  EXPECT_TRUE(static_cast<bool>(value));
+  EXPECT_EQ(value.value(), 7);
+  const Result<int> error(Error{ErrorCode::NotInState, "no"});
+  EXPECT_FALSE(error.ok());
+  EXPECT_EQ(error.error().code, ErrorCode::NotInState);
+  EXPECT_EQ(error.error().message, "no");
+}
+
+}  // namespace
+}  // namespace carter
