@@ -310,8 +310,124 @@ std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& fa
   return format;
 }
 
+namespace {
+
+// The forms carter writes, with the places of their pieces. In the pattern '9' is a digit, 'N'
+// the line letter N or S, 'E' the line letter E or W, 'A' a row letter (the first of the two
+// may be a space); every other character stands for itself.
+constexpr std::string_view NormalPattern = "9999FNL9999FEL99AA99";
+constexpr std::string_view ExpandedPattern = "9999 FNL x 9999 FEL 99-AA-99";
+
+// Whether c fits place at of pattern.
+constexpr bool FitsPlace(std::string_view pattern, std::size_t at, char c) {
+  switch (pattern[at]) {
+    case '9':
+      return IsDigit(c);
+    case 'N':
+      return c == 'N' || c == 'S';
+    case 'E':
+      return c == 'E' || c == 'W';
+    case 'A':
+      return (c >= 'A' && c <= 'Z') || (c == ' ' && pattern[at + 1] == 'A');
+    default:
+      return c == pattern[at];
+  }
+}
+
+struct WrittenForm {
+  constexpr WrittenForm(std::string_view formPattern, std::size_t nsLineAt, std::size_t ewFootageAt,
+                        std::size_t ewLineAt, std::size_t sectionAt, std::size_t lettersAt,
+                        std::size_t numberAt)
+      : pattern(formPattern),
+        nsLine(nsLineAt),
+        ewFootage(ewFootageAt),
+        ewLine(ewLineAt),
+        section(sectionAt),
+        letters(lettersAt),
+        number(numberAt) {
+    for (std::size_t at = 0; at < pattern.size(); ++at) {
+      for (std::size_t code = 0; code < 256; ++code) {
+        fits[at][code] =
+            FitsPlace(pattern, at, static_cast<char>(static_cast<unsigned char>(code)));
+      }
+    }
+  }
+  std::string_view pattern;
+  // Where each piece starts; the first footage starts at 0.
+  std::size_t nsLine, ewFootage, ewLine, section, letters, number;
+  // Whether each character code fits each place, worked out once.
+  std::array<std::array<bool, 256>, ExpandedPattern.size()> fits{};
+};
+constexpr std::array<WrittenForm, 2> WrittenForms = {{
+    {NormalPattern, 5, 7, 12, 14, 16, 18},
+    {ExpandedPattern, 6, 11, 17, 20, 23, 26},
+}};
+
+constexpr bool WrittenFormsHoldTheirPieces() {
+  for (const WrittenForm& form : WrittenForms) {
+    const std::string_view p = form.pattern;
+    if (p.substr(0, 4) != "9999" || p[form.nsLine] != 'N' ||
+        p.substr(form.ewFootage, 4) != "9999" || p[form.ewLine] != 'E' ||
+        p.substr(form.section, 2) != "99" || p.substr(form.letters, 2) != "AA" ||
+        p.substr(form.number) != "99") {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(WrittenFormsHoldTheirPieces());
+
+// Whether each character of text fits its place in the form; text is as long as the pattern.
+bool FitsForm(std::string_view text, const WrittenForm& form) {
+  bool fits = true;
+  for (std::size_t at = 0; at < form.pattern.size(); ++at) {
+    fits &= form.fits[at][static_cast<unsigned char>(text[at])];
+  }
+  return fits;
+}
+
+// The value of the count digits at text[at]; they have been checked to be digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
+bool ReadWrittenForm(std::string_view carterText, CarterLocation& location) {
+  for (const WrittenForm& form : WrittenForms) {
+    if (carterText.size() != form.pattern.size() || !FitsForm(carterText, form)) {
+      continue;
+    }
+    std::string_view rowLetters = carterText.substr(form.letters, 2);
+    if (rowLetters.front() == ' ') rowLetters.remove_prefix(1);
+    const int section = DigitsAt(carterText, form.section, 2);
+    const int letterIndex = LetterIndexOf(rowLetters);
+    const int number = DigitsAt(carterText, form.number, 2);
+    // Out of range: the scanner reports it.
+    if (section < 1 || section > 25 || letterIndex < 0 || number > LastNumber) return false;
+    location = CarterLocation{};
+    location.nsFootage = static_cast<std::int16_t>(DigitsAt(carterText, 0, 4));
+    location.nsLine = carterText[form.nsLine];
+    location.ewFootage = static_cast<std::int16_t>(DigitsAt(carterText, form.ewFootage, 4));
+    location.ewLine = carterText[form.ewLine];
+    location.section = static_cast<std::int8_t>(section);
+    location.letterIndex = static_cast<std::int8_t>(letterIndex);
+    location.number = static_cast<std::int8_t>(number);
+    return true;
+  }
+  return false;
+}
+
 bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
                     CarterLocation& location, Failure& failure) {
+  if (format == CarterFormat::FeetFirst && ReadWrittenForm(carterText, location)) return true;
+  return ReadCarterTextByTokens(carterText, format, isLenient, location, failure);
+}
+
+bool ReadCarterTextByTokens(std::string_view carterText, CarterFormat format, bool isLenient,
+                            CarterLocation& location, Failure& failure) {
   ParseState state{carterText, {}, {}, failure};
   const bool isRead = format == CarterFormat::FeetFirst
                           ? ReadFootages(state) && ReadSections(state)
