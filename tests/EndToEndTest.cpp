@@ -267,7 +267,8 @@ TEST(EndToEnd, Arguments) {
   EXPECT_EQ(run.screen.rfind("carter ", 0), 0u);
   run = RunWithArguments({"-x"});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_EQ(run.errors, "carter: unknown argument '-x'; see 'carter --help'\n");
+  EXPECT_EQ(run.errors,
+            "carter: The following argument was not expected: -x\nSee 'carter --help'.\n");
   EXPECT_EQ(run.screen, "");
 }
 

@@ -1,0 +1,261 @@
+// The options of both commands, parsed with CLI11, and the help texts with their examples.
+#include "cli/CommandLine.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "cli/Options.hpp"
+#include "cli/Run.hpp"
+
+namespace carter::cli {
+
+namespace {
+
+constexpr std::string_view ProgramHelp =
+    "Usage: carter\n"
+    "       carter to-latlong [OPTIONS] [CARTER...]\n"
+    "       carter to-carter [OPTIONS] [LATITUDE LONGITUDE...]\n"
+    "       carter (-h | --help | --version)\n"
+    "\n"
+    "Converts the Carter coordinates of oil and gas wells in Kentucky to latitude and\n"
+    "longitude, and latitude and longitude to Carter coordinates.\n"
+    "\n"
+    "Started without a command, carter is a dialogue in the console: it asks its questions on\n"
+    "the screen (the direction, keyboard or file input, the record layout, an output file) and\n"
+    "converts one request after another. The answers can come from a piped file of keystrokes:\n"
+    "\n"
+    "    carter < answers.txt\n"
+    "\n"
+    "Commands, filters in the manner of cs2cs: coordinates as arguments, or records from files\n"
+    "or standard input (lines, csv, tsv, fixed positions), results on standard output (text,\n"
+    "csv, tsv, GeoJSON), one result per record:\n"
+    "\n"
+    "  to-latlong   Carter coordinates to latitude and longitude\n"
+    "               carter to-latlong '1200FNL 300FEL 10-C-23'   gives 36.730037 -87.584357\n"
+    "  to-carter    latitude and longitude to Carter coordinates\n"
+    "               carter to-carter 37.51 -85.03                gives 2427FNL0967FWL22 M54\n"
+    "\n"
+    "'carter COMMAND --help' shows a command's options and examples.\n"
+    "\n"
+    "Latitudes and longitudes are decimal degrees on NAD27, the datum of the Carter grid (west\n"
+    "negative). NAD83 and WGS84 lie about 10 m away in Kentucky: see carter to-latlong --help.\n"
+    "\n"
+    "Exit codes of the dialogue: 0 at every regular end, 255 after Ctrl-C, 128 + the signal\n"
+    "number after SIGTERM or SIGHUP, the runtime error's number when a file or the screen fails\n"
+    "(101: a write did not complete). Of the commands: 0 when every record converted, 1 when\n"
+    "some could not be, 2 when the run could not be done. 2 for a command line not understood.\n"
+    "\n"
+    "The manual page: man carter (carter(1)).\n";
+
+constexpr std::string_view DatumNote =
+    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), and so\n"
+    "is every latitude and longitude carter reads and writes. NAD83 and WGS84 positions of the\n"
+    "same well lie about 10 m away in Kentucky. To have NAD83, pipe the text output through\n"
+    "PROJ's cs2cs (it needs PROJ's NADCON grid, Debian package proj-data):\n"
+    "  carter to-latlong -i wells.txt | cs2cs -f %.6f EPSG:4267 EPSG:4269\n"
+    "GeoJSON output names NAD27 in a crs member (EPSG:4267), as GDAL and QGIS read it.\n";
+
+constexpr std::string_view CommonNote =
+    "Input: the arguments, else the files of -i (- for standard input), else standard input.\n"
+    "Every record gives one result, in order: a record that cannot be converted gives * (text),\n"
+    "an empty result with its message in the error column (csv, tsv) or a feature without a\n"
+    "geometry (geojson), and FILE:LINE: message on standard error. Exit status: 0 when every\n"
+    "record converted, 1 when some could not be, 2 when the run could not be done.\n"
+    "csv and tsv input has a header row; columns are named by header or by number from 1;\n"
+    "fixed input names each field by OFFSET,LENGTH (OFFSET: the characters in front of it).\n"
+    "\n"
+    "See the manual page carter(1) for more.\n";
+
+constexpr std::string_view ToLatLongExamples =
+    "Examples:\n"
+    "  carter to-latlong '1200FNL 300FEL 10-C-23'\n"
+    "      36.730037 -87.584357\n"
+    "  carter to-latlong < wells.txt                      one Carter text a line\n"
+    "  carter to-latlong --from csv --to csv -i wells.csv -o wells-located.csv\n"
+    "  carter to-latlong --from csv --column location --to geojson -i wells.csv -o wells.geojson\n"
+    "  carter to-latlong --from fixed --id 0,5 --column 5,22 -i records.txt\n"
+    "\n";
+
+constexpr std::string_view ToCarterExamples =
+    "Examples:\n"
+    "  carter to-carter 37.51 -85.03\n"
+    "      2427FNL0967FWL22 M54\n"
+    "  carter to-carter --expanded '37 30 36' '-85 1 48'\n"
+    "      2427 FNL x 0967 FWL 22- M-54\n"
+    "  carter to-carter < points.txt       a latitude and a longitude a line: 37.51 -85.03\n"
+    "  carter to-carter --from csv --lat y --lon x --to csv -i points.csv -o points-carter.csv\n"
+    "  carter to-carter --from fixed --id 0,8 --lat 9,10 --lon 20,11 -i records.txt\n"
+    "\n";
+
+// Writes all of text; false when it could not be written whole.
+bool WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(fd, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Writes a text that was asked for (help, version) on standard output.
+int Answer(std::string_view text) {
+  if (WriteAll(STDOUT_FILENO, text)) return ExitConverted;
+  const int error = errno;
+  WriteAll(STDERR_FILENO, std::string("carter: cannot write to standard output: ") +
+                              std::strerror(error != 0 ? error : ENOSPC) + "\n");
+  return ExitRunFailed;
+}
+
+int UsageError(std::string_view message, std::string_view helpCommand) {
+  WriteAll(STDERR_FILENO, "carter: " + std::string(message) + "\nSee '" + std::string(helpCommand) +
+                              " --help'.\n");
+  return ExitRunFailed;
+}
+
+// The options both commands have.
+void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& from,
+                      std::string& to) {
+  command
+      .add_option("-i,--input", options.inputs,
+                  "Read records from FILE (- for standard input); repeatable")
+      ->type_name("FILE")
+      ->allow_extra_args(false);
+  command
+      .add_option("-o,--output", options.output,
+                  "Write to FILE (through a temporary file, renamed at the end)")
+      ->type_name("FILE");
+  command.add_option("--from", from, "Input format: lines (default), csv, tsv, fixed")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"lines", "csv", "tsv", "fixed"}));
+  command.add_option("--to", to, "Output format: text (default), csv, tsv, geojson")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson"}));
+  command
+      .add_option("--id", options.id, "Column of an identifier (written in front of text results)")
+      ->type_name("COLUMN");
+  command.add_flag("--crlf", options.crlf, "End output lines with CR LF instead of LF");
+}
+
+struct Parsed {
+  CommandOptions options;
+  bool programHelp = false;
+  bool version = false;
+  bool commandHelp = false;
+  CLI::App* command = nullptr;
+};
+
+InputFormat InputFormatNamed(const std::string& name) {
+  static const std::map<std::string, InputFormat> formats = {{"lines", InputFormat::Lines},
+                                                             {"csv", InputFormat::Csv},
+                                                             {"tsv", InputFormat::Tsv},
+                                                             {"fixed", InputFormat::Fixed}};
+  return formats.at(name);
+}
+
+OutputFormat OutputFormatNamed(const std::string& name) {
+  static const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::Text},
+                                                              {"csv", OutputFormat::Csv},
+                                                              {"tsv", OutputFormat::Tsv},
+                                                              {"geojson", OutputFormat::GeoJson}};
+  return formats.at(name);
+}
+
+}  // namespace
+
+int RunCommandLine(int argc, char** argv) {
+  Parsed parsed;
+  CommandOptions toLatLongOptions;
+  CommandOptions toCarterOptions;
+  toLatLongOptions.direction = Direction::ToLatLong;
+  toCarterOptions.direction = Direction::ToCarter;
+  std::string from = "lines";
+  std::string to = "text";
+  std::string layout = "auto";
+
+  CLI::App app("Carter coordinates to latitude and longitude and back", "carter");
+  app.set_help_flag();
+  app.add_flag("-h,--help", parsed.programHelp, "Show the usage and exit");
+  app.add_flag("--version", parsed.version, "Show the version and exit");
+  app.require_subcommand(0, 1);
+
+  CLI::App* toLatLong =
+      app.add_subcommand("to-latlong", "Carter coordinates to latitude and longitude");
+  toLatLong->set_help_flag();
+  toLatLong->add_flag("-h,--help", parsed.commandHelp, "Show this help and exit");
+  toLatLong
+      ->add_option("carter", toLatLongOptions.coordinates,
+                   "Carter coordinates to convert, one an argument ('1200FNL 300FEL 10-C-23')")
+      ->type_name("CARTER");
+  AddCommonOptions(*toLatLong, toLatLongOptions, from, to);
+  toLatLong
+      ->add_option("--column", toLatLongOptions.column,
+                   "Column of the Carter text (default: the column named carter, any case)")
+      ->type_name("COLUMN");
+  toLatLong
+      ->add_option("--layout", layout,
+                   "Carter text layout: auto (told from the first text of each input), "
+                   "feet-first, section-first")
+      ->type_name("LAYOUT")
+      ->check(CLI::IsMember({"auto", "feet-first", "section-first"}));
+  toLatLong->add_flag("--lenient", toLatLongOptions.lenient,
+                      "Ignore text after the last element of a Carter text, as the dialogue does");
+  toLatLong->footer(std::string(ToLatLongExamples) + std::string(DatumNote) + "\n" +
+                    std::string(CommonNote));
+
+  CLI::App* toCarter =
+      app.add_subcommand("to-carter", "Latitude and longitude to Carter coordinates");
+  toCarter->set_help_flag();
+  toCarter->add_flag("-h,--help", parsed.commandHelp, "Show this help and exit");
+  toCarter
+      ->add_option("latlong", toCarterOptions.coordinates,
+                   "Latitudes and longitudes by pairs, decimal (37.51 -85.03) or degrees, "
+                   "minutes and seconds ('37 30 36' '-85 1 48')")
+      ->type_name("LATITUDE LONGITUDE");
+  AddCommonOptions(*toCarter, toCarterOptions, from, to);
+  toCarter
+      ->add_option("--lat", toCarterOptions.latitude,
+                   "Column of the latitude (default: latitude or lat, any case)")
+      ->type_name("COLUMN");
+  toCarter
+      ->add_option("--lon", toCarterOptions.longitude,
+                   "Column of the longitude (default: longitude, lon or long, any case)")
+      ->type_name("COLUMN");
+  toCarter->add_flag("--expanded", toCarterOptions.expanded,
+                     "Write the expanded form (2427 FNL x 0967 FWL 22- M-54)");
+  toCarter->footer(std::string(ToCarterExamples) + std::string(DatumNote) + "\n" +
+                   std::string(CommonNote));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const char* helpCommand = toLatLong->parsed()  ? "carter to-latlong"
+                              : toCarter->parsed() ? "carter to-carter"
+                                                   : "carter";
+    return UsageError(error.what(), helpCommand);
+  }
+
+  if (parsed.programHelp) return Answer(ProgramHelp);
+  if (parsed.version) return Answer("carter " CARTER_VERSION "\n");
+  CLI::App* command = toLatLong->parsed() ? toLatLong : toCarter;
+  if (!command->parsed()) return UsageError("a command is wanted", "carter");
+  if (parsed.commandHelp) return Answer(command->help());
+
+  CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
+  options.from = InputFormatNamed(from);
+  options.to = OutputFormatNamed(to);
+  options.layout = layout == "feet-first"      ? Layout::FeetFirst
+                   : layout == "section-first" ? Layout::SectionFirst
+                                               : Layout::Auto;
+  const std::string helpCommand = command == toLatLong ? "carter to-latlong" : "carter to-carter";
+  std::string problem;
+  if (!CheckOptions(options, problem)) return UsageError(problem, helpCommand);
+  return Convert(options);
+}
+
+}  // namespace carter::cli

@@ -1,0 +1,84 @@
+// Splitting a latitude/longitude line, and reading each text by the input layer's rules.
+#include "cli/LatLongText.hpp"
+
+#include <array>
+
+#include "carter/MessageSink.hpp"
+#include "carter/NumberText.hpp"
+#include "input/Angle.hpp"
+
+namespace carter::cli {
+
+namespace {
+
+constexpr std::string_view Blanks = " \t";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(Blanks) + 1 - first);
+}
+
+// Keeps the last line written to it.
+class LastLine final : public MessageSink {
+ public:
+  void Line(std::string_view text) override { line = text; }
+  std::string line;
+};
+
+}  // namespace
+
+bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
+                  std::string& problem) {
+  line = Trim(line);
+  // One pass: the first tab, the commas, and the starts of the words between spaces (a line
+  // of more words than fit here cannot be two angles).
+  constexpr std::size_t MaxWords = 16;
+  std::array<std::size_t, MaxWords> starts{};
+  std::size_t words = 0;
+  std::size_t tab = std::string_view::npos;
+  std::size_t comma = std::string_view::npos;
+  std::size_t commas = 0;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == '\t') {
+      if (tab == std::string_view::npos) tab = at;
+    } else if (c == ',') {
+      comma = at;
+      ++commas;
+    }
+    if (c != ' ' && (at == 0 || line[at - 1] == ' ') && words++ < MaxWords) starts[words - 1] = at;
+  }
+  const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
+  if (split != 0) {
+    latitude = Trim(line.substr(0, split));
+    longitude = Trim(line.substr(split + 1));
+    return true;
+  }
+  // The latitude is the first half of the words.
+  if (words < 2 || words % 2 != 0 || words > MaxWords) {
+    problem = line.empty() ? "no latitude and longitude on the line"
+                           : "cannot tell the latitude from the longitude in \"" +
+                                 std::string(line) + "\": separate them with a comma or a tab";
+    return false;
+  }
+  const std::size_t second = starts[words / 2];
+  latitude = Trim(line.substr(0, second));
+  longitude = line.substr(second);
+  return true;
+}
+
+bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+                             std::string& problem) {
+  if (const std::optional<double> real = ParseRealText(text)) {
+    value = *real;
+    return true;
+  }
+  LastLine reason;
+  if (input::ParseAngle(reason, text, value)) return true;
+  problem = "Bad input for " + std::string(fieldName) + " \"" + std::string(text) + "\"" +
+            (reason.line.empty() ? "" : ": " + reason.line);
+  return false;
+}
+
+}  // namespace carter::cli

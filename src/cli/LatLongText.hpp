@@ -1,0 +1,21 @@
+// Latitudes and longitudes as the command line reads them: a line holding both, split into
+// the two texts, and each text read as decimal degrees or degrees, minutes and seconds.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace carter::cli {
+
+// Splits a line into its latitude and longitude texts: at a tab; else at its one comma; else at
+// the spaces, two words ("37.51 -85.03") or two halves of as many words each
+// ("37 30 36 -85 1 48"). false with the reason in problem when it cannot be told.
+bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
+                  std::string& problem);
+
+// A latitude or longitude text ("37.51", "37 30 36", "85d1m48s") in decimal degrees; false with
+// the reason in problem. fieldName ("latitude", "longitude") names it in the reason.
+bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+                             std::string& problem);
+
+}  // namespace carter::cli

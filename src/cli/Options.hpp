@@ -1,0 +1,41 @@
+// The options of a command as parsed from the command line, and the exit statuses.
+#pragma once
+
+#include <carter/carter.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/Writers.hpp"
+
+namespace carter::cli {
+
+// Exit statuses of the command line.
+inline constexpr int ExitConverted = 0;   // every record converted
+inline constexpr int ExitSomeFailed = 1;  // some records could not be converted
+inline constexpr int ExitRunFailed = 2;   // bad usage, an input or output that failed
+
+enum class InputFormat { Lines, Csv, Tsv, Fixed };
+
+// A command as parsed from the command line.
+struct CommandOptions {
+  Direction direction = Direction::ToLatLong;
+  // Coordinates given as arguments: Carter texts, or latitudes and longitudes by pairs.
+  std::vector<std::string> coordinates;
+  // Input files, "-" for standard input; none: standard input.
+  std::vector<std::string> inputs;
+  // Output file; empty: standard output.
+  std::string output;
+  InputFormat from = InputFormat::Lines;
+  OutputFormat to = OutputFormat::Text;
+  // Columns: a header name or a 1-based number (csv, tsv), OFFSET,LENGTH (fixed); empty: default.
+  std::string column;
+  std::string latitude;
+  std::string longitude;
+  std::string id;
+  bool expanded = false;
+  Layout layout = Layout::Auto;
+  bool lenient = false;
+  bool crlf = false;
+};
+
+}  // namespace carter::cli

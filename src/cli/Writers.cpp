@@ -1,0 +1,307 @@
+// Text, csv/tsv and GeoJSON results.
+#include "cli/Writers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "carter/NumberText.hpp"
+
+namespace carter::cli {
+
+void AppendNumber(std::string& out, double value) {
+  // Left uninitialised: the writer fills what it returns.
+  char text[MaxRealTextLength];
+  const char* const end = WriteRealText(text, value);
+  const char* first = text;
+  while (first != end && *first == ' ') ++first;
+  out.append(first, end);
+}
+
+void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
+  bool quoted = false;
+  for (const char c : field) {
+    // Every character that asks for quotes is a control code, a quote or the delimiter.
+    if ((static_cast<unsigned char>(c) <= '"' || c == delimiter) &&
+        (c == delimiter || c == '"' || c == '\r' || c == '\n')) {
+      quoted = true;
+      break;
+    }
+  }
+  if (!quoted) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
+// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char first = byte(0);
+  if (first < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    if (first == 0xE0) low = 0xA0;   // no overlong form
+    if (first == 0xED) high = 0x9F;  // no surrogate
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    if (first == 0xF0) low = 0x90;   // no overlong form
+    if (first == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr std::string_view Hex = "0123456789abcdef";
+  out += '"';
+  while (!text.empty()) {
+    const auto c = static_cast<unsigned char>(text.front());
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20) {
+      out += "\\u00";
+      out += Hex[c >> 4];
+      out += Hex[c & 0xF];
+    } else if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text);
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+        text.remove_prefix(1);
+        continue;
+      }
+      out += text.substr(0, length);
+      text.remove_prefix(length);
+      continue;
+    } else {
+      out += static_cast<char>(c);
+    }
+    text.remove_prefix(1);
+  }
+  out += '"';
+}
+
+namespace {
+
+class TextWriter final : public ResultWriter {
+ public:
+  TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
+
+  void Begin(const std::vector<std::string>&) override {}
+
+  void Write(const Record&, const Outcome& outcome) override {
+    if (outcome.id) {
+      out_ += *outcome.id;
+      out_ += '\t';
+    }
+    if (!outcome.converted) {
+      out_ += '*';
+    } else if (settings_.direction == Direction::ToLatLong) {
+      AppendNumber(out_, outcome.latitude);
+      out_ += ' ';
+      AppendNumber(out_, outcome.longitude);
+    } else {
+      out_ += outcome.carter;
+    }
+    out_ += settings_.lineEnd;
+  }
+
+  void End() override {}
+
+ private:
+  WriterSettings settings_;
+  std::string& out_;
+};
+
+class CsvWriter final : public ResultWriter {
+ public:
+  CsvWriter(const WriterSettings& settings, std::string& out)
+      : settings_(settings),
+        out_(out),
+        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : ',') {}
+
+  void Begin(const std::vector<std::string>& columns) override {
+    for (const std::string& column : columns) Field(column);
+    if (settings_.direction == Direction::ToLatLong) {
+      Field("latitude");
+      Field("longitude");
+    } else {
+      Field("carter");
+    }
+    Field("error");
+    EndRow();
+  }
+
+  void Write(const Record& record, const Outcome& outcome) override {
+    for (const std::string_view field : record.fields) Field(field);
+    if (settings_.direction == Direction::ToLatLong) {
+      Separate();
+      if (outcome.converted) AppendNumber(out_, outcome.latitude);
+      Separate();
+      if (outcome.converted) AppendNumber(out_, outcome.longitude);
+    } else {
+      Field(outcome.converted ? outcome.carter : std::string_view());
+    }
+    Field(outcome.error);
+    EndRow();
+  }
+
+  void End() override {}
+
+ private:
+  void Separate() {
+    if (!atRowStart_) out_ += delimiter_;
+    atRowStart_ = false;
+  }
+  void Field(std::string_view text) {
+    Separate();
+    AppendCsvField(out_, text, delimiter_);
+  }
+  void EndRow() {
+    out_ += settings_.lineEnd;
+    atRowStart_ = true;
+  }
+
+  WriterSettings settings_;
+  std::string& out_;
+  char delimiter_;
+  bool atRowStart_ = true;
+};
+
+// Names made unique: a name already taken gets "_2", "_3", ... behind it.
+std::string UniqueName(std::vector<std::string>& taken, const std::string& name) {
+  std::string unique = name;
+  for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
+    unique = name + "_" + std::to_string(n);
+  }
+  taken.push_back(unique);
+  return unique;
+}
+
+class GeoJsonWriter final : public ResultWriter {
+ public:
+  GeoJsonWriter(const WriterSettings& settings, std::string& out)
+      : settings_(settings), out_(out) {}
+
+  void Begin(const std::vector<std::string>& columns) override {
+    std::vector<std::string> taken;
+    for (const std::string& column : columns) keys_.push_back(Key(taken, column));
+    // to-latlong has its Carter text among the input's columns already.
+    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
+    errorKey_ = Key(taken, "error");
+    // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
+    out_ += R"({"type":"FeatureCollection",)";
+    out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
+    out_ += R"("features":[)";
+    out_ += settings_.lineEnd;
+  }
+
+  void Write(const Record& record, const Outcome& outcome) override {
+    if (written_ > 0) {
+      out_ += ',';
+      out_ += settings_.lineEnd;
+    }
+    ++written_;
+    out_ += R"({"type":"Feature","geometry":)";
+    if (outcome.converted && outcome.hasPoint) {
+      out_ += R"({"type":"Point","coordinates":[)";
+      // West is negative whatever sign the input gave; the state lies wholly west.
+      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      out_ += ',';
+      AppendNumber(out_, outcome.latitude);
+      out_ += "]}";
+    } else {
+      out_ += "null";
+    }
+    out_ += R"(,"properties":{)";
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      out_ += keys_[i];
+      AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
+      out_ += ',';
+    }
+    if (!carterKey_.empty()) {
+      out_ += carterKey_;
+      if (outcome.converted) {
+        AppendJsonString(out_, outcome.carter);
+      } else {
+        out_ += "null";
+      }
+      out_ += ',';
+    }
+    out_ += errorKey_;
+    if (outcome.converted) {
+      out_ += "null";
+    } else {
+      AppendJsonString(out_, outcome.error);
+    }
+    out_ += "}}";
+  }
+
+  void End() override {
+    if (written_ > 0) out_ += settings_.lineEnd;
+    out_ += "]}";
+    out_ += settings_.lineEnd;
+  }
+
+ private:
+  // A property name as JSON, with its colon.
+  static std::string Key(std::vector<std::string>& taken, const std::string& name) {
+    std::string key;
+    AppendJsonString(key, UniqueName(taken, name));
+    key += ':';
+    return key;
+  }
+
+  WriterSettings settings_;
+  std::string& out_;
+  std::vector<std::string> keys_;
+  std::string carterKey_;
+  std::string errorKey_;
+  std::size_t written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out) {
+  switch (settings.format) {
+    case OutputFormat::Text:
+      return std::make_unique<TextWriter>(settings, out);
+    case OutputFormat::Csv:
+    case OutputFormat::Tsv:
+      return std::make_unique<CsvWriter>(settings, out);
+    case OutputFormat::GeoJson:
+      return std::make_unique<GeoJsonWriter>(settings, out);
+  }
+  return nullptr;
+}
+
+}  // namespace carter::cli

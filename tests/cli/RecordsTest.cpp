@@ -1,0 +1,246 @@
+// The record readers and the writers' pieces of the command line, in-process: csv quoting, line
+// numbers, byte-order marks and line ends; the latitude/longitude split; csv fields, JSON
+// strings and numbers written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/LatLongText.hpp"
+#include "cli/Records.hpp"
+#include "cli/Writers.hpp"
+
+namespace {
+
+using carter::cli::LineInput;
+using carter::cli::Record;
+using carter::cli::RecordReader;
+
+struct ReadRecord {
+  std::size_t line;
+  std::vector<std::string> fields;
+  std::string problem;
+  bool operator==(const ReadRecord&) const = default;
+};
+
+void PrintTo(const ReadRecord& r, std::ostream* os) {
+  *os << r.line << ":";
+  for (const auto& f : r.fields) *os << " [" << f << "]";
+  if (!r.problem.empty()) *os << " (" << r.problem << ")";
+}
+
+// The header and records of a csv text, and the reader's error when it failed.
+struct CsvRead {
+  std::vector<std::string> header;
+  std::vector<ReadRecord> records;
+  std::string error;
+};
+
+CsvRead ReadCsv(const std::string& text, char delimiter = ',') {
+  LineInput input;
+  input.FromText(text, "t");
+  const auto reader = carter::cli::MakeCsvReader(input, delimiter);
+  CsvRead read;
+  if (reader->Start(read.header) == RecordReader::Status::Failed) {
+    read.error = reader->Error();
+    return read;
+  }
+  Record record;
+  for (;;) {
+    const RecordReader::Status status = reader->Next(record);
+    if (status == RecordReader::Status::Failed) read.error = reader->Error();
+    if (status != RecordReader::Status::Record) break;
+    read.records.push_back(
+        {record.line, {record.fields.begin(), record.fields.end()}, record.problem});
+  }
+  return read;
+}
+
+const std::string Spoilt =
+    "bad quoting: a quote inside a field that is not quoted, or text after a closing quote";
+
+struct CsvCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> header;
+  std::vector<ReadRecord> records;
+  std::string error;
+};
+
+const CsvCase CsvCases[] = {
+    {"Plain", "a,b\n1,2\n3,4\n", {"a", "b"}, {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}}, ""},
+    {"CrLfAndNoLastLineEnd",
+     "a,b\r\n1,2\r\n3,4",
+     {"a", "b"},
+     {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}},
+     ""},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "a,b\n1,2\n",
+     {"a", "b"},
+     {{2, {"1", "2"}, ""}},
+     ""},
+    {"SpacesKept", " a , b \n 1 ,2 \n", {" a ", " b "}, {{2, {" 1 ", "2 "}, ""}}, ""},
+    {"QuotedDelimiterQuoteAndLineEnds",
+     "a,b\n\"x,y\",\"say \"\"hi\"\"\"\n\"1\r\n2\n3\",z\nq,r\n",
+     {"a", "b"},
+     {{2, {"x,y", "say \"hi\""}, ""}, {3, {"1\r\n2\n3", "z"}, ""}, {6, {"q", "r"}, ""}},
+     ""},
+    {"BlankLinesAreNoRecords", "a\n\n1\n\r\n2\n", {"a"}, {{3, {"1"}, ""}, {5, {"2"}, ""}}, ""},
+    {"EmptyFields", "a,b,c\n,,\n", {"a", "b", "c"}, {{2, {"", "", ""}, ""}}, ""},
+    {"RaggedRowsFilledOrCut",
+     "a,b\n1\n1,2,3\n",
+     {"a", "b"},
+     {{2, {"1", ""}, "record has 1 field, the header 2"},
+      {3, {"1", "2"}, "record has 3 fields, the header 2"}},
+     ""},
+    {"BadQuotingSpoilsOneRecord",
+     "a,b\n5\" pipe,x\n\"q\"x,y\nok,\"o\"\"k\"\n",
+     {"a", "b"},
+     {{2, {"", ""}, Spoilt}, {3, {"", ""}, Spoilt}, {4, {"ok", "o\"k"}, ""}},
+     ""},
+    {"QuoteNotClosed",
+     "a\n\"open\nmore\n",
+     {"a"},
+     {},
+     "t:2: a quoted field is not closed before the end of the input"},
+    {"Empty", "", {}, {}, ""},
+};
+
+class Csv : public testing::TestWithParam<CsvCase> {};
+
+TEST_P(Csv, Reads) {
+  const CsvCase& c = GetParam();
+  const CsvRead read = ReadCsv(c.text);
+  EXPECT_EQ(read.header, c.header);
+  EXPECT_EQ(read.records, c.records);
+  EXPECT_EQ(read.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Csv, testing::ValuesIn(CsvCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Tsv, QuotesLikeCsv) {
+  const CsvRead read = ReadCsv("a\tb\n\"x\ty\"\t2\n", '\t');
+  EXPECT_EQ(read.header, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.records[0].fields, (std::vector<std::string>{"x\ty", "2"}));
+}
+
+TEST(Csv, RecordLongerThanTheLimitFailsTheInput) {
+  const CsvRead read =
+      ReadCsv("a\n\"" + std::string(carter::cli::MaxCsvRecordLength + 10, 'x') + "\n");
+  EXPECT_EQ(read.error.rfind("t:2: record longer than", 0), 0u) << read.error;
+}
+
+TEST(Lines, EveryLineIsARecordWithoutItsLineEnd) {
+  LineInput input;
+  input.FromText(
+      "\xEF\xBB\xBF"
+      "one\r\n\ntwo",
+      "t");
+  const auto reader = carter::cli::MakeLinesReader(input, "carter");
+  std::vector<std::string> columns;
+  reader->Start(columns);
+  EXPECT_EQ(columns, (std::vector<std::string>{"carter"}));
+  Record record;
+  std::vector<std::string> lines;
+  while (reader->Next(record) == RecordReader::Status::Record) {
+    lines.push_back(std::to_string(record.line) + ":" + std::string(record.fields[0]));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"1:one", "2:", "3:two"}));
+}
+
+struct SplitCase {
+  const char* text;
+  const char* latitude;  // nullptr: cannot be split
+  const char* longitude;
+};
+
+TEST(SplitLatLong, AtATabACommaOrTheMiddleWord) {
+  const SplitCase cases[] = {
+      {"37.51 -85.03", "37.51", "-85.03"},
+      {"  37.51    -85.03  ", "37.51", "-85.03"},
+      {"37.51,-85.03", "37.51", "-85.03"},
+      {"37.51 , -85.03", "37.51", "-85.03"},
+      {"37 30 36\t-85 1 48", "37 30 36", "-85 1 48"},
+      {"37,30,36\t-85,1,48", "37,30,36", "-85,1,48"},
+      {"37 30 36 -85 1 48", "37 30 36", "-85 1 48"},
+      {"37 30 -85 1", "37 30", "-85 1"},
+      {"37d30m36s 85d1m48s", "37d30m36s", "85d1m48s"},
+      {"37 30 36, -85 1 48", "37 30 36", "-85 1 48"},
+      {"37.51", nullptr, nullptr},        // one word
+      {"37 30 -85", nullptr, nullptr},    // odd number of words
+      {"37,30,-85,1", nullptr, nullptr},  // several commas and no space
+      {"", nullptr, nullptr},             // nothing
+  };
+  for (const SplitCase& c : cases) {
+    std::string_view latitude;
+    std::string_view longitude;
+    std::string problem;
+    const bool split = carter::cli::SplitLatLong(c.text, latitude, longitude, problem);
+    EXPECT_EQ(split, c.latitude != nullptr) << c.text;
+    if (split && c.latitude != nullptr) {
+      EXPECT_EQ(latitude, c.latitude) << c.text;
+      EXPECT_EQ(longitude, c.longitude) << c.text;
+    } else {
+      EXPECT_FALSE(problem.empty()) << c.text;
+    }
+  }
+}
+
+TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {" spaced ", " spaced "},
+      {"", ""},
+  };
+  for (const auto& [field, written] : cases) {
+    std::string out;
+    carter::cli::AppendCsvField(out, field, ',');
+    EXPECT_EQ(out, written);
+  }
+  std::string out;
+  carter::cli::AppendCsvField(out, "a\tb,c", '\t');
+  EXPECT_EQ(out, "\"a\tb,c\"");
+}
+
+TEST(Writers, JsonStringsAreValidUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"q\"b\\", "\"q\\\"b\\\\\""},
+      {"\n\r\t\x01\x1f", "\"\\n\\r\\t\\u0001\\u001f\""},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\xE9", "\"\xEF\xBF\xBD\""},                                  // Latin-1 byte
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // overlong slash
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
+      {"\xF4\x90\x80\x80",
+       "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},              // cut short
+      {std::string("a\0b", 3), "\"a\\u0000b\""},
+  };
+  for (const auto& [text, written] : cases) {
+    std::string out;
+    carter::cli::AppendJsonString(out, text);
+    EXPECT_EQ(out, written);
+  }
+}
+
+TEST(Writers, NumbersWithSixDecimalsAndNoPadding) {
+  const std::pair<double, std::string> cases[] = {
+      {36.7300374, "36.730037"}, {-87.58435751, "-87.584358"},  {0.0, "0.000000"},
+      {-85.0, "-85.000000"},     {1234567.5, "1234567.500000"},
+  };
+  for (const auto& [value, written] : cases) {
+    std::string out;
+    carter::cli::AppendNumber(out, value);
+    EXPECT_EQ(out, written);
+  }
+}
+
+}  // namespace
