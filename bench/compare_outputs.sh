@@ -69,7 +69,7 @@ Compare() {
       different=1
     fi
   done
-  ((same)) && printf 'same      %-28s %s\n' "$label" "$(sha256sum <"$work/program.out" | cut -c1-16)"
+  ((same)) && printf 'same      %-30s %s\n' "$label" "$(sha256sum <"$work/program.out" | cut -c1-16)"
   return 0
 }
 
@@ -81,5 +81,56 @@ done
 Compare carter "$work/carter-damaged.txt" normal "carter damaged"
 Compare latlong "$work/latlong-damaged.txt" normal "latlong damaged"
 Compare latlong "$work/latlong-damaged.txt" expanded "latlong damaged expanded"
+# The command-line filter, when both builds have it: standard output, standard error and the
+# exit status, on the filter's inputs made from the same files.
+CompareFilter() {
+  local input=$1 label=$2
+  shift 2
+  local name binary status what same=1
+  for name in reference program; do
+    binary=$reference
+    [[ $name == program ]] && binary=$program
+    status=0
+    "$binary" "$@" <"$input" >"$work/$name.out" 2>"$work/$name.err" || status=$?
+    echo "$status" >"$work/$name.status"
+  done
+  for what in out err status; do
+    if ! cmp -s "$work/reference.$what" "$work/program.$what"; then
+      echo "DIFFERENT $label: $what" >&2
+      same=0
+      different=1
+    fi
+  done
+  ((same)) && printf 'same      %-30s %s\n' "$label" "$(sha256sum <"$work/program.out" | cut -c1-16)"
+  return 0
+}
+
+if "$reference" to-latlong --help >/dev/null 2>&1 && "$program" to-latlong --help >/dev/null 2>&1
+then
+  MakeFilterFiles
+  # The damaged records as the filter's inputs.
+  cut -c10- "$work/carter-damaged.txt" >"$work/carter-damaged.lines"
+  { echo id,carter; awk '{ print substr($0, 1, 8) "," substr($0, 10) }' "$work/carter-damaged.txt"; } \
+    >"$work/carter-damaged.csv"
+  awk '{ print substr($0, 10) }' "$work/latlong-damaged.txt" >"$work/latlong-damaged.lines"
+  { echo id,latitude,longitude
+    awk '{ print substr($0, 1, 8) "," substr($0, 10, 10) "," substr($0, 21) }' "$work/latlong-damaged.txt"
+  } >"$work/latlong-damaged.csv"
+  for kind in carter latlong; do
+    for format in lines csv; do
+      # shellcheck disable=SC2046
+      for size in "${sizes[@]}"; do
+        CompareFilter "$data/$kind-$size.$format" "filter $kind $format $size" \
+          $(FilterArguments "$kind" "$format")
+      done
+      # shellcheck disable=SC2046
+      CompareFilter "$work/$kind-damaged.$format" "filter $kind $format damaged" \
+        $(FilterArguments "$kind" "$format")
+    done
+  done
+  CompareFilter "$data/latlong-100000.lines" "filter latlong expanded" to-carter --expanded
+  CompareFilter "$data/carter-100000.lines" "filter carter geojson" to-latlong --to geojson
+  CompareFilter "$work/carter-damaged.lines" "filter carter strict" to-latlong --layout feet-first
+fi
 rm -f "$work"/reference.* "$work"/program.* "$work"/run.*
 exit "$different"

@@ -36,3 +36,34 @@ Answers() {
     printf ' yn%s%s\nn31\n8\n0\n10\n9\n11\n20\ny%s\n' "$expanded" "$input" "$output"
   fi
 }
+
+# The inputs of the command-line filter, made from the record files (the same points), for each
+# size: kind-size.lines (Carter texts, or "LATITUDE LONGITUDE", one a line) and kind-size.csv
+# (a header, then identifier and Carter text, or identifier, latitude and longitude).
+MakeFilterFiles() {
+  local size base
+  for size in "${sizes[@]}"; do
+    base=$data/carter-$size
+    if [[ ! $base.lines -nt $base.txt || ! $base.csv -nt $base.txt ]]; then
+      cut -c10- "$base.txt" >"$base.lines"
+      { echo id,carter; awk '{ print substr($0, 1, 8) "," substr($0, 10) }' "$base.txt"; } >"$base.csv"
+    fi
+    base=$data/latlong-$size
+    if [[ ! $base.lines -nt $base.txt || ! $base.csv -nt $base.txt ]]; then
+      awk '{ print $2, $3 }' "$base.txt" >"$base.lines"
+      { echo id,latitude,longitude; awk '{ print $1 "," $2 "," $3 }' "$base.txt"; } >"$base.csv"
+    fi
+  done
+}
+
+# The filter's arguments for a kind and an input format.
+FilterArguments() {
+  local kind=$1 format=$2
+  local command=to-latlong
+  [[ $kind == latlong ]] && command=to-carter
+  if [[ $format == csv ]]; then
+    echo "$command --from csv --to csv --id id"
+  else
+    echo "$command"
+  fi
+}

@@ -90,6 +90,8 @@ OverRatio() {
 # Records per second of the latitude/longitude direction's dialogue run, by size: what the
 # peers are set against.
 declare -A latLongRate
+# Lines of an output file in front of its records (a csv header).
+headerLines=0
 
 failed=0
 # Measures one case and prints its line. $1 label, $2 records, then the arguments of Round.
@@ -107,13 +109,13 @@ Measure() {
   fi
   local lines sum
   lines=$(wc -l <"$output")
-  if ((lines != size)); then
-    echo "whole_run.sh: $output has $lines result lines, not $size" >&2
+  if ((lines != size + headerLines)); then
+    echo "whole_run.sh: $output has $lines lines, not $((size + headerLines))" >&2
     failed=1
   fi
   sum=$(sha256sum "$output" | cut -c1-16)
   awk -v k="$label" -v n="$size" -v c="$best" -v f="$bestFloor" -v m="$peak" -v s="$sum" \
-    'BEGIN { printf "%-18s %9d %10.1f %10.1f %12.0f %7.2f %9d  %s\n",
+    'BEGIN { printf "%-20s %9d %10.1f %10.1f %12.0f %7.2f %9d  %s\n",
              k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, m, s }'
   if ((size == ratioRecords)) && OverRatio; then
     echo "  target missed: carter took more than $ratioTarget times the floor"
@@ -127,7 +129,7 @@ Measure() {
 }
 
 printf 'carter whole run, %s cores, best of %s runs\n' "$(nproc)" "$runs"
-printf '%-18s %9s %10s %10s %12s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
+printf '%-20s %9s %10s %10s %12s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
   ratio peak_KiB output_sha256
 for kind in carter latlong; do
   for size in "${sizes[@]}"; do
@@ -141,12 +143,34 @@ for kind in carter latlong; do
   done
 done
 
+# The command-line filter, when the build has it: Carter texts or latitudes and longitudes one a
+# line, or csv with a header, from standard input to standard output.
+if "$carter" to-latlong --help >/dev/null 2>&1; then
+  MakeFilterFiles
+  for kind in carter latlong; do
+    for format in lines csv; do
+      headerLines=0
+      [[ $format == csv ]] && headerLines=1
+      for size in "${sizes[@]}"; do
+        input=$data/$kind-$size.$format
+        output=$data/$kind-$size.filter-$format.out
+        # shellcheck disable=SC2046
+        Measure "filter $kind $format" "$size" "$input" "$output" "$input" "$output" \
+          $(FilterArguments "$kind" "$format")
+      done
+    done
+  done
+  headerLines=0
+else
+  echo "filter: not in this build (carter to-latlong, carter to-carter)"
+fi
+
 # The peers, on the same points as the latitude/longitude files: "LATITUDE LONGITUDE" a line.
 peers=()
 command -v cs2cs >/dev/null && peers+=(cs2cs)
 command -v GeoConvert >/dev/null && peers+=(GeoConvert)
-if ((${#peers[@]} == 0)); then
-  echo "peers: none installed (Debian packages proj-bin, geographiclib-tools)"
+if ((${#peers[@]} == 0 || peerRuns == 0)); then
+  ((peerRuns == 0)) || echo "peers: none installed (Debian packages proj-bin, geographiclib-tools)"
   exit "$failed"
 fi
 Peer() {
@@ -156,10 +180,10 @@ Peer() {
   esac
 }
 printf '\npeers, latitude/longitude to grid references, best of %s runs\n' "$peerRuns"
-printf '%-18s %9s %10s %12s %s\n' peer records peer_ms records/s "carter latlong faster by"
+printf '%-20s %9s %10s %12s %s\n' peer records peer_ms records/s "carter latlong faster by"
 for size in "${sizes[@]}"; do
-  points=$data/points-$size.txt
-  [[ $points -nt $data/latlong-$size.txt ]] || awk '{ print $2, $3 }' "$data/latlong-$size.txt" >"$points"
+  MakeFilterFiles
+  points=$data/latlong-$size.lines
   for peer in "${peers[@]}"; do
     peerBest=""
     for ((run = 0; run < peerRuns; ++run)); do
@@ -172,7 +196,7 @@ for size in "${sizes[@]}"; do
     lines=$(wc -l <"$data/peer.out")
     ((lines == size)) || echo "whole_run.sh: $peer wrote $lines lines, not $size" >&2
     awk -v k="$peer" -v n="$size" -v p="$peerBest" -v r="${latLongRate[$size]}" \
-      'BEGIN { printf "%-18s %9d %10.1f %12.0f %7.1f x\n", k, n, p / 1000, n / (p / 1e6),
+      'BEGIN { printf "%-20s %9d %10.1f %12.0f %7.1f x\n", k, n, p / 1000, n / (p / 1e6),
                r / (n / (p / 1e6)) }'
   done
 done
