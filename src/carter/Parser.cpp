@@ -9,6 +9,7 @@
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
+#include "carter/WrittenForm.hpp"
 
 namespace carter {
 
@@ -312,12 +313,6 @@ std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& fa
 
 namespace {
 
-// The forms carter writes, with the places of their pieces. In the pattern '9' is a digit, 'N'
-// the line letter N or S, 'E' the line letter E or W, 'A' a row letter (the first of the two
-// may be a space); every other character stands for itself.
-constexpr std::string_view NormalPattern = "9999FNL9999FEL99AA99";
-constexpr std::string_view ExpandedPattern = "9999 FNL x 9999 FEL 99-AA-99";
-
 // Whether c fits place at of pattern.
 constexpr bool FitsPlace(std::string_view pattern, std::size_t at, char c) {
   switch (pattern[at]) {
@@ -334,54 +329,27 @@ constexpr bool FitsPlace(std::string_view pattern, std::size_t at, char c) {
   }
 }
 
-struct WrittenForm {
-  constexpr WrittenForm(std::string_view formPattern, std::size_t nsLineAt, std::size_t ewFootageAt,
-                        std::size_t ewLineAt, std::size_t sectionAt, std::size_t lettersAt,
-                        std::size_t numberAt)
-      : pattern(formPattern),
-        nsLine(nsLineAt),
-        ewFootage(ewFootageAt),
-        ewLine(ewLineAt),
-        section(sectionAt),
-        letters(lettersAt),
-        number(numberAt) {
-    for (std::size_t at = 0; at < pattern.size(); ++at) {
+// A written form with, for each of its places, whether each character code fits it.
+struct FormReader {
+  constexpr explicit FormReader(const WrittenForm& writtenForm) : form(writtenForm) {
+    for (std::size_t at = 0; at < form.pattern.size(); ++at) {
       for (std::size_t code = 0; code < 256; ++code) {
         fits[at][code] =
-            FitsPlace(pattern, at, static_cast<char>(static_cast<unsigned char>(code)));
+            FitsPlace(form.pattern, at, static_cast<char>(static_cast<unsigned char>(code)));
       }
     }
   }
-  std::string_view pattern;
-  // Where each piece starts; the first footage starts at 0.
-  std::size_t nsLine, ewFootage, ewLine, section, letters, number;
-  // Whether each character code fits each place, worked out once.
-  std::array<std::array<bool, 256>, ExpandedPattern.size()> fits{};
+  WrittenForm form;
+  std::array<std::array<bool, 256>, ExpandedForm.pattern.size()> fits{};
 };
-constexpr std::array<WrittenForm, 2> WrittenForms = {{
-    {NormalPattern, 5, 7, 12, 14, 16, 18},
-    {ExpandedPattern, 6, 11, 17, 20, 23, 26},
-}};
-
-constexpr bool WrittenFormsHoldTheirPieces() {
-  for (const WrittenForm& form : WrittenForms) {
-    const std::string_view p = form.pattern;
-    if (p.substr(0, 4) != "9999" || p[form.nsLine] != 'N' ||
-        p.substr(form.ewFootage, 4) != "9999" || p[form.ewLine] != 'E' ||
-        p.substr(form.section, 2) != "99" || p.substr(form.letters, 2) != "AA" ||
-        p.substr(form.number) != "99") {
-      return false;
-    }
-  }
-  return true;
-}
-static_assert(WrittenFormsHoldTheirPieces());
+constexpr std::array<FormReader, 2> FormReaders = {FormReader(NormalForm),
+                                                   FormReader(ExpandedForm)};
 
 // Whether each character of text fits its place in the form; text is as long as the pattern.
-bool FitsForm(std::string_view text, const WrittenForm& form) {
+bool FitsForm(std::string_view text, const FormReader& reader) {
   bool fits = true;
-  for (std::size_t at = 0; at < form.pattern.size(); ++at) {
-    fits &= form.fits[at][static_cast<unsigned char>(text[at])];
+  for (std::size_t at = 0; at < reader.form.pattern.size(); ++at) {
+    fits &= reader.fits[at][static_cast<unsigned char>(text[at])];
   }
   return fits;
 }
@@ -396,10 +364,9 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
 }  // namespace
 
 bool ReadWrittenForm(std::string_view carterText, CarterLocation& location) {
-  for (const WrittenForm& form : WrittenForms) {
-    if (carterText.size() != form.pattern.size() || !FitsForm(carterText, form)) {
-      continue;
-    }
+  for (const FormReader& reader : FormReaders) {
+    const WrittenForm& form = reader.form;
+    if (carterText.size() != form.pattern.size() || !FitsForm(carterText, reader)) continue;
     std::string_view rowLetters = carterText.substr(form.letters, 2);
     if (rowLetters.front() == ' ') rowLetters.remove_prefix(1);
     const int section = DigitsAt(carterText, form.section, 2);
