@@ -10,6 +10,7 @@
 #include "carter/CarterText.hpp"
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
+#include "carter/carter.hpp"
 #include "input/Angle.hpp"
 
 namespace {
@@ -193,13 +194,11 @@ BENCHMARK(BM_RealText);
 
 void BM_ParseAngle(benchmark::State& state) {
   const std::array<std::string_view, 4> texts = {"37 30 15.5", "-85d30m15s", "37,5", "36 45"};
-  NullSink sink;
-  double angle = 0;
   std::size_t i = 0;
   for (auto _ : state) {
-    const bool ok = carter::input::ParseAngle(sink, texts[i], angle);
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(angle);
+    const carter::input::AngleReading angle = carter::input::ParseAngle(texts[i]);
+    benchmark::DoNotOptimize(angle.isRead);
+    benchmark::DoNotOptimize(angle.degrees);
     i = (i + 1) % texts.size();
   }
 }

@@ -24,7 +24,7 @@
 
 #include "FuzzCheck.hpp"
 #include "dialogue/Entry.hpp"
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 
 namespace {
 

@@ -22,7 +22,6 @@
 namespace {
 
 using carter::fuzz::ExactText;
-using carter::fuzz::LineSink;
 using carter::fuzz::Require;
 
 // Inputs longer than this are cut: well past the 255 characters of a text.
@@ -181,12 +180,15 @@ AngleOutcome ReferenceAngle(std::string_view text) {
 }
 
 void CheckAngle(std::string_view text) {
-  LineSink sink;
-  double angle = 99;
-  const bool isRead = carter::input::ParseAngle(sink, text, angle);
+  const carter::input::AngleReading reading = carter::input::ParseAngle(text);
+  const bool isRead = reading.isRead;
+  const double angle = reading.degrees;
   const AngleOutcome reference = ReferenceAngle(text);
   Require(isRead == reference.isRead, "angle acceptance differs", text);
-  Require(sink.lines == reference.lines, "angle lines differ", text);
+  const std::vector<std::string> lines =
+      reading.problem.empty() ? std::vector<std::string>{}
+                              : std::vector<std::string>{std::string(reading.problem)};
+  Require(lines == reference.lines, "angle lines differ", text);
   if (!isRead) {
     Require(angle == 0, "a refused angle is not 0", text);
     return;

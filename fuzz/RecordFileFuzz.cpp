@@ -23,7 +23,6 @@
 
 #include "FuzzCheck.hpp"
 #include "carter/NumberText.hpp"
-#include "dialogue/Console.hpp"
 #include "input/Angle.hpp"
 #include "input/RecordFile.hpp"
 #include "platform/TextFile.hpp"
@@ -74,15 +73,13 @@ std::vector<std::string> ReadAllRecords(std::string_view bytes) {
   Require(file.Open("/proc/self/fd/" + std::to_string(fd)), "the record file does not open");
   std::vector<std::string> records;
   std::string record;
-  try {
-    while (carter::input::ReadRecord(file, "records", record)) {
-      records.push_back(record);
-      // More records than bytes would be a reader that does not advance.
-      Require(records.size() <= bytes.size(), "the reader does not advance");
-    }
-  } catch (const carter::dialogue::RunEnd&) {
-    Require(false, "reading a file in memory failed");
+  carter::input::RecordStatus status = carter::input::RecordStatus::Read;
+  while ((status = carter::input::ReadRecord(file, record)) == carter::input::RecordStatus::Read) {
+    records.push_back(record);
+    // More records than bytes would be a reader that does not advance.
+    Require(records.size() <= bytes.size(), "the reader does not advance");
   }
+  Require(status == carter::input::RecordStatus::End, "reading a file in memory failed");
   file.Close();
   ::close(fd);
   return records;
@@ -98,17 +95,17 @@ void CheckLatLongField(std::string_view identifier, std::string_view fieldText) 
             fieldText);
     return;
   }
-  LineSink angleSink;
-  double angle = 0;
-  const bool isAngle = carter::input::ParseAngle(angleSink, fieldText, angle);
-  Require(isRead == isAngle, "a field reads otherwise than as an angle", fieldText);
+  const carter::input::AngleReading angle = carter::input::ParseAngle(fieldText);
+  Require(isRead == angle.isRead, "a field reads otherwise than as an angle", fieldText);
   if (isRead) {
-    Require(std::isfinite(value) && value == angle && sink.lines.empty(),
+    Require(std::isfinite(value) && value == angle.degrees && sink.lines.empty(),
             "an angle field reads otherwise", fieldText);
     return;
   }
-  Require(sink.lines.size() == angleSink.lines.size() + 2, "a bad field's report is wrong",
-          fieldText);
+  const std::size_t angleLines = angle.problem.empty() ? 0 : 1;
+  Require(
+      sink.lines.size() == angleLines + 2 && (angleLines == 0 || sink.lines[0] == angle.problem),
+      "a bad field's report is wrong", fieldText);
   Require(sink.lines[sink.lines.size() - 2] == "Bad input for latitude" &&
               sink.lines.back() ==
                   "Found \"" + std::string(fieldText) + "\" at id " + std::string(identifier),

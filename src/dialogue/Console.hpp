@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "carter/MessageSink.hpp"
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 #include "platform/LineEditor.hpp"
 
 namespace carter::dialogue {

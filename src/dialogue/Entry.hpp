@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 
 namespace carter::dialogue {
 

@@ -2,10 +2,11 @@
 #include "dialogue/MainLoop.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "carter/CarterText.hpp"
 #include "carter/NumberText.hpp"
-#include "input/NumericInput.hpp"
+#include "dialogue/NumericInput.hpp"
 #include "input/RecordFile.hpp"
 
 namespace carter::dialogue {
@@ -51,6 +52,68 @@ void WriteFailure(Console& console, Run& run) {
   if (run.options.pauseOnError) console.Pause();
 }
 
+// The next record of the input file; nothing at its end. A read that fails ends the run with a
+// runtime error.
+std::optional<std::string_view> NextRecord(RunState& state) {
+  std::string_view record;
+  switch (input::ReadRecordView(state.inputFile, state.record, record)) {
+    case input::RecordStatus::Read:
+      return record;
+    case input::RecordStatus::End:
+      return std::nullopt;
+    case input::RecordStatus::Failed:
+      break;
+  }
+  throw RunEnd{RunEnd::Kind::IoError, 0, 100, state.inputFileName};
+}
+
+// A record that cannot be taken: its report, then the pause before the next record.
+template <typename Taken>
+bool IsTaken(Console& console, const Taken& taken) {
+  if (!taken.isTaken) input::ReportRecordProblem(console, taken.problem);
+  console.CheckScreen();
+  if (taken.isTaken) return true;
+  console.Pause();
+  return false;
+}
+
+bool NextCarterRequestFromFile(Console& console, Run& run) {
+  auto& state = run.state;
+  const input::CarterFields fields{{run.layout.identifierOffset, run.options.identifierLength},
+                                   {run.layout.carterOffset, run.layout.carterLength}};
+  state.identifier = {};
+  state.carterText = {};
+  while (const auto record = NextRecord(state)) {
+    const input::CarterRecord taken = input::TakeCarterRequest(*record, fields);
+    if (IsTaken(console, taken)) {
+      state.identifier = taken.identifier;
+      state.carterText = taken.carterText;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NextLatLongRequestFromFile(Console& console, Run& run) {
+  auto& state = run.state;
+  const input::LatLongFields fields{{run.layout.identifierOffset, run.options.identifierLength},
+                                    {run.layout.latitudeOffset, run.layout.latitudeLength},
+                                    {run.layout.longitudeOffset, run.layout.longitudeLength}};
+  state.identifier = {};
+  state.latitude = 0;
+  state.longitude = 0;
+  while (const auto record = NextRecord(state)) {
+    const input::LatLongRecord taken = input::TakeLatLongRequest(*record, fields);
+    if (IsTaken(console, taken)) {
+      state.identifier = taken.identifier;
+      state.latitude = taken.latitude;
+      state.longitude = taken.longitude;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void BuildFullResultLine(std::string& line, const RunOptions& options,
@@ -77,7 +140,7 @@ void BuildFullResultLine(std::string& line, const RunOptions& options,
 }
 
 bool NextCarterRequest(Console& console, Run& run) {
-  if (!run.options.keyboardInput) return input::NextCarterRequestFromFile(console, run);
+  if (!run.options.keyboardInput) return NextCarterRequestFromFile(console, run);
   auto& state = run.state;
   NextKeyboardIdentifier(state);
   console.WriteLine();
@@ -90,13 +153,13 @@ bool NextCarterRequest(Console& console, Run& run) {
 }
 
 bool NextLatLongRequest(Console& console, Run& run) {
-  if (!run.options.keyboardInput) return input::NextLatLongRequestFromFile(console, run);
+  if (!run.options.keyboardInput) return NextLatLongRequestFromFile(console, run);
   auto& state = run.state;
   NextKeyboardIdentifier(state);
   console.WriteLine();
-  state.latitude = input::ReadAngle(console, "Enter latitude (or 0.0 to quit):  ");
+  state.latitude = ReadAngle(console, "Enter latitude (or 0.0 to quit):  ");
   if (!(state.latitude > 0)) return false;
-  state.longitude = input::ReadAngle(console, "Enter longitude:                  ");
+  state.longitude = ReadAngle(console, "Enter longitude:                  ");
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogue/BuildInfo.hpp"
-#include "input/NumericInput.hpp"
+#include "dialogue/NumericInput.hpp"
 
 namespace carter::dialogue {
 
@@ -39,11 +39,11 @@ struct FieldQuestion {
 void AskField(Console& console, const FieldQuestion& question, std::int16_t recordLength,
               std::int16_t& length, std::int16_t& offset) {
   for (;;) {
-    length = input::ReadInteger(console, question.lengthPrompt, question.lengthLow,
+    length = ReadInteger(console, question.lengthPrompt, question.lengthLow,
                                 question.lengthHigh, question.lengthMessage);
     const int high = recordLength - length;
     if (high >= question.offsetLow) {
-      offset = input::ReadInteger(console, question.offsetPrompt, question.offsetLow,
+      offset = ReadInteger(console, question.offsetPrompt, question.offsetLow,
                                   static_cast<std::int16_t>(high), question.offsetMessage);
       return;
     }
@@ -53,7 +53,7 @@ void AskField(Console& console, const FieldQuestion& question, std::int16_t reco
 
 void AskRecordLayout(Console& console, Run& run) {
   auto& layout = run.layout;
-  layout.recordLength = input::ReadInteger(console, "Enter record length:                  ", 9,
+  layout.recordLength = ReadInteger(console, "Enter record length:                  ", 9,
                                            2048, "Record length must be between 9 and 2048");
   AskField(console,
            {"Enter length of record identifier:    ", 1, 255,

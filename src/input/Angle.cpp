@@ -7,7 +7,9 @@ namespace carter::input {
 
 namespace {
 
-bool IsSeparator(char c) { return AngleSeparators.find(c) != std::string_view::npos; }
+bool IsSeparator(char c) {
+  return AngleSeparators.find(c) != std::string_view::npos;
+}
 
 // Whether nothing but separators is left.
 bool OnlySeparators(std::string_view text) {
@@ -15,6 +17,10 @@ bool OnlySeparators(std::string_view text) {
     if (!IsSeparator(c)) return false;
   }
   return true;
+}
+
+AngleReading Refused(std::string_view problem = {}) {
+  return {false, 0, problem};
 }
 
 }  // namespace
@@ -32,8 +38,7 @@ NextWordResult NextWord(std::string_view& text, std::string_view& word) {
   return {true, IsRealText(word)};
 }
 
-bool ParseAngle(MessageSink& messages, std::string_view text, double& angle) {
-  angle = 0;
+AngleReading ParseAngle(std::string_view text) {
   double degrees = 0;
   double minutes = 0;
   double seconds = 0;
@@ -41,7 +46,7 @@ bool ParseAngle(MessageSink& messages, std::string_view text, double& angle) {
   std::string_view word;
 
   const auto first = NextWord(text, word);
-  if (!first.found || !first.isNumber) return false;
+  if (!first.found || !first.isNumber) return Refused();
   degrees = *ParseRealText(word);
   // A degrees value of zero is not below zero: "-0 30" is positive.
   if (degrees < 0) {
@@ -50,25 +55,23 @@ bool ParseAngle(MessageSink& messages, std::string_view text, double& angle) {
   }
   if (!text.empty() && !OnlySeparators(text)) {
     const auto second = NextWord(text, word);
-    if (!second.isNumber) return false;
+    if (!second.isNumber) return Refused();
     minutes = *ParseRealText(word);
-    if (!(minutes >= 0 && minutes < 60)) {
-      messages.Line("Bad number of minutes");
-      return false;
-    }
+    if (!(minutes >= 0 && minutes < 60)) return Refused("Bad number of minutes");
     if (!text.empty() && !OnlySeparators(text)) {
       const auto third = NextWord(text, word);
-      if (!third.isNumber) return false;
+      if (!third.isNumber) return Refused();
       seconds = *ParseRealText(word);
-      if (!(seconds >= 0 && seconds < 60)) {
-        messages.Line("Bad number of seconds");
-        return false;
-      }
+      if (!(seconds >= 0 && seconds < 60)) return Refused("Bad number of seconds");
     }
   }
   // Seconds to minutes, minutes to degrees, in this order.
-  angle = sign * (degrees + (minutes + seconds / 60) / 60);
-  return true;
+  return {true, sign * (degrees + (minutes + seconds / 60) / 60), {}};
+}
+
+AngleReading ParseLatLongText(std::string_view text) {
+  if (const auto real = ParseRealText(text)) return {true, *real, {}};
+  return ParseAngle(text);
 }
 
 }  // namespace carter::input

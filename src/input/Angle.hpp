@@ -1,12 +1,10 @@
-// Angles typed as degrees, minutes and seconds ("37 30 15.5", "37d30m15s", "-85,30"), read into
+// Angles written as degrees, minutes and seconds ("37 30 15.5", "37d30m15s", "-85,30"), read into
 // decimal degrees. The numbers are separated by spaces, commas and the letters D, M, S in either
 // case; the sign comes from the degrees alone; a fourth word and anything after it is ignored.
+// No console: a failure comes back as a value, with the message to show where there is one.
 #pragma once
 
-#include <string>
 #include <string_view>
-
-#include "carter/MessageSink.hpp"
 
 namespace carter::input {
 
@@ -21,9 +19,19 @@ struct NextWordResult {
 };
 NextWordResult NextWord(std::string_view& text, std::string_view& word);
 
-// Decimal degrees of a degrees-minutes-seconds text. Fails quietly on a text without words or
-// with a word that is no number; writes "Bad number of minutes" or "Bad number of seconds" for a
-// number outside 0..60. angle is 0 on failure.
-bool ParseAngle(MessageSink& messages, std::string_view text, double& angle);
+// An angle text read: the decimal degrees, or why not.
+struct AngleReading {
+  bool isRead = false;
+  double degrees = 0;  // 0 unless isRead
+  // "Bad number of minutes" or "Bad number of seconds" for a number outside 0..60; empty for
+  // every other failure (no words, a word that is no number), which has no message of its own.
+  std::string_view problem;
+};
+
+// Decimal degrees of a degrees-minutes-seconds text.
+AngleReading ParseAngle(std::string_view text);
+
+// A latitude or longitude text: a real text ("37.5", " -85"), else ParseAngle.
+AngleReading ParseLatLongText(std::string_view text);
 
 }  // namespace carter::input

@@ -1,69 +1,37 @@
-// Reading records from the input file and cutting their fields.
+// Reading records from the input file, cutting their fields and taking them as requests.
 #include "input/RecordFile.hpp"
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
-#include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::input {
 
 namespace {
 
-// A read that failed ends the run with a runtime error.
-void CheckRead(const platform::InputTextFile& file, std::string_view fileName) {
-  if (file.Failed()) {
-    throw dialogue::RunEnd{dialogue::RunEnd::Kind::IoError, 0, 100, std::string(fileName)};
-  }
-}
-
-// The next record, a view valid until the next read (of the file's buffer or of storage);
-// nothing at the end of the input file.
-std::optional<std::string_view> NextRecord(platform::InputTextFile& file, std::string_view fileName,
-                                           std::string& storage) {
-  const bool atEnd = file.AtEnd();
-  CheckRead(file, fileName);
-  if (atEnd) return std::nullopt;
-  const std::string_view record = file.ReadLineView(storage, MaxRecordLength);
-  CheckRead(file, fileName);
-  return record;
-}
-
-// A bad record's report: the heading with the field's name, then the text found, quoted, and
-// the identifier unless the field is the identifier itself.
-void ReportRecord(MessageSink& messages, std::string_view heading, std::string_view fieldName,
-                  std::string_view fieldText, std::string_view idText, bool withId) {
+// The heading with the field's name, then the text found, quoted, and the identifier unless the
+// field is the identifier itself.
+void ReportField(MessageSink& messages, std::string_view heading, const RecordProblem& problem) {
   std::string line(heading);
-  line += fieldName;
+  line += problem.fieldName;
   messages.Line(line);
   line = "Found \"";
-  line += fieldText;
+  line += problem.fieldText;
   line += '"';
-  if (withId) {
+  if (problem.fieldName != IdentifierField) {
     line += " at id ";
-    line += idText;
+    line += problem.identifier;
   }
   messages.Line(line);
 }
 
-// The report of a field that reaches past the end of its record, found holding fieldText.
-[[gnu::noinline]] void ReportFieldPastEnd(MessageSink& messages, std::string_view idText,
-                                          std::string_view fieldName, std::string_view fieldText) {
-  ReportRecord(messages, "Attempt to read past end of string while reading ", fieldName, fieldText,
-               idText, fieldName != "identifier");
-}
-
-// ExtractField into a view of the record. A record that holds no NUL, which the caller can tell
-// once for all its fields, needs no search for one.
-inline bool CutField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
-                     int offset, int length, std::string_view record, bool mayHoldNul,
-                     std::string_view& fieldText) {
-  fieldText = {};
-  if (length <= 0) return true;
-  const std::size_t first = offset > 0 ? static_cast<std::size_t>(offset) : 0;
-  const std::size_t wanted = static_cast<std::size_t>(length);
+// CutField, told whether the record may hold a NUL: a record without one, which the caller can
+// tell once for all its fields, needs no search for one.
+inline Field Cut(std::string_view record, FieldPlace place, bool mayHoldNul) {
+  if (place.length <= 0) return {};
+  const std::size_t first = place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0;
+  const auto wanted = static_cast<std::size_t>(place.length);
   // The field ends at the record's end or at a NUL, whichever comes first.
   std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
   if (mayHoldNul && available > 0) {
@@ -71,83 +39,137 @@ inline bool CutField(MessageSink& messages, std::string_view idText, std::string
     if (nul != nullptr)
       available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
   }
-  if (available > 0) fieldText = record.substr(first, available);
-  if (available == wanted) return true;
-  ReportFieldPastEnd(messages, idText, fieldName, fieldText);
-  return false;
+  Field field;
+  if (available > 0) field.text = record.substr(first, available);
+  field.isWhole = available == wanted;
+  return field;
+}
+
+bool MayHoldNul(std::string_view record) {
+  return record.find('\0') != std::string_view::npos;
+}
+
+RecordProblem PastEnd(std::string_view fieldName, std::string_view found,
+                      std::string_view identifier) {
+  return {RecordProblem::Kind::FieldPastEnd, fieldName, found, identifier, {}};
+}
+
+// A latitude or longitude field: whole, then an angle; false with the problem set otherwise.
+bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
+                    std::string_view fieldName, std::string_view identifier, double& degrees,
+                    RecordProblem& problem) {
+  const Field field = Cut(record, place, mayHoldNul);
+  if (!field.isWhole) {
+    problem = PastEnd(fieldName, field.text, identifier);
+    return false;
+  }
+  const AngleReading angle = ParseLatLongText(field.text);
+  if (!angle.isRead) {
+    problem = {RecordProblem::Kind::BadLatLong, fieldName, field.text, identifier, angle.problem};
+    return false;
+  }
+  degrees = angle.degrees;
+  return true;
 }
 
 }  // namespace
 
-bool ReadRecord(platform::InputTextFile& file, std::string_view fileName, std::string& record) {
+RecordStatus ReadRecordView(platform::InputTextFile& file, std::string& storage,
+                            std::string_view& record) {
+  record = {};
   const bool atEnd = file.AtEnd();
-  CheckRead(file, fileName);
-  if (atEnd) return false;
-  file.ReadLine(record, MaxRecordLength);
-  CheckRead(file, fileName);
-  return true;
+  if (file.Failed()) return RecordStatus::Failed;
+  if (atEnd) return RecordStatus::End;
+  const std::string_view line = file.ReadLineView(storage, MaxRecordLength);
+  if (file.Failed()) return RecordStatus::Failed;
+  record = line;
+  return RecordStatus::Read;
 }
 
-bool ExtractField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
-                  int offset, int length, std::string_view record, std::string& fieldText) {
-  std::string_view field;
-  const bool taken = CutField(messages, idText, fieldName, offset, length, record, true, field);
-  fieldText.assign(field);
+RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record) {
+  const bool atEnd = file.AtEnd();
+  if (file.Failed()) return RecordStatus::Failed;
+  if (atEnd) return RecordStatus::End;
+  file.ReadLine(record, MaxRecordLength);
+  return file.Failed() ? RecordStatus::Failed : RecordStatus::Read;
+}
+
+Field CutField(std::string_view record, FieldPlace place) {
+  return Cut(record, place, true);
+}
+
+void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
+  switch (problem.kind) {
+    case RecordProblem::Kind::None:
+      return;
+    case RecordProblem::Kind::FieldPastEnd:
+      ReportField(messages, "Attempt to read past end of string while reading ", problem);
+      return;
+    case RecordProblem::Kind::BadLatLong:
+      if (!problem.angleProblem.empty()) messages.Line(problem.angleProblem);
+      ReportField(messages, "Bad input for ", problem);
+      return;
+  }
+}
+
+CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields) {
+  CarterRecord taken;
+  const bool mayHoldNul = MayHoldNul(record);
+  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
+  if (!identifier.isWhole) {
+    taken.problem = PastEnd(IdentifierField, identifier.text, {});
+    return taken;
+  }
+  const Field carterText = Cut(record, fields.carterText, mayHoldNul);
+  if (!carterText.isWhole) {
+    taken.problem = PastEnd(CarterField, carterText.text, identifier.text);
+    return taken;
+  }
+  taken.isTaken = true;
+  taken.identifier = identifier.text;
+  taken.carterText = carterText.text;
   return taken;
+}
+
+LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields) {
+  LatLongRecord taken;
+  const bool mayHoldNul = MayHoldNul(record);
+  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
+  if (!identifier.isWhole) {
+    taken.problem = PastEnd(IdentifierField, identifier.text, {});
+    return taken;
+  }
+  double latitude = 0;
+  double longitude = 0;
+  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifier.text, latitude,
+                      taken.problem) ||
+      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifier.text,
+                      longitude, taken.problem)) {
+    return taken;
+  }
+  taken.isTaken = true;
+  taken.identifier = identifier.text;
+  taken.latitude = latitude;
+  taken.longitude = longitude;
+  return taken;
+}
+
+bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
+                  int offset, int length, std::string_view record, std::string& fieldText) {
+  const Field field = CutField(record, {offset, length});
+  fieldText.assign(field.text);
+  if (field.isWhole) return true;
+  ReportRecordProblem(messages, PastEnd(fieldName, field.text, identifier));
+  return false;
 }
 
 bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
                        std::string_view fieldName, std::string_view fieldText, double& value) {
-  if (const auto real = ParseRealText(fieldText)) {
-    value = *real;
-    return true;
-  }
-  if (ParseAngle(messages, fieldText, value)) return true;
-  ReportRecord(messages, "Bad input for ", fieldName, fieldText, identifier, true);
-  return false;
-}
-
-bool NextCarterRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
-  auto& state = run.state;
-  const auto& layout = run.layout;
-  state.identifier = {};
-  state.carterText = {};
-  while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
-    const bool mayHoldNul = state.inputFile.LineMayHoldNul();
-    const bool taken =
-        CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
-                 *record, mayHoldNul, state.identifier) &&
-        CutField(console, state.identifier, "Carter coordinate", layout.carterOffset,
-                 layout.carterLength, *record, mayHoldNul, state.carterText);
-    console.CheckScreen();
-    if (taken) return true;
-    console.Pause();
-  }
-  return false;
-}
-
-bool NextLatLongRequestFromFile(dialogue::Console& console, dialogue::Run& run) {
-  auto& state = run.state;
-  const auto& layout = run.layout;
-  state.identifier = {};
-  state.latitude = 0;
-  state.longitude = 0;
-  while (const auto record = NextRecord(state.inputFile, state.inputFileName, state.record)) {
-    const bool mayHoldNul = state.inputFile.LineMayHoldNul();
-    std::string_view field;
-    const bool taken =
-        CutField(console, "", "identifier", layout.identifierOffset, run.options.identifierLength,
-                 *record, mayHoldNul, state.identifier) &&
-        CutField(console, state.identifier, "latitude", layout.latitudeOffset,
-                 layout.latitudeLength, *record, mayHoldNul, field) &&
-        ParseLatLongField(console, state.identifier, "latitude", field, state.latitude) &&
-        CutField(console, state.identifier, "longitude", layout.longitudeOffset,
-                 layout.longitudeLength, *record, mayHoldNul, field) &&
-        ParseLatLongField(console, state.identifier, "longitude", field, state.longitude);
-    console.CheckScreen();
-    if (taken) return true;
-    console.Pause();
-  }
+  const AngleReading angle = ParseLatLongText(fieldText);
+  value = angle.degrees;
+  if (angle.isRead) return true;
+  ReportRecordProblem(
+      messages, {RecordProblem::Kind::BadLatLong, fieldName, fieldText, identifier, angle.problem});
   return false;
 }
 

@@ -1,5 +1,17 @@
-// Requests read from the fixed-position records of the input file: one record a line, each
-// field at an offset (the characters in front of it) and a length given by the record layout.
+// The input file's records and the requests they hold, for every face that reads them (the
+// dialogue, the command line). No console and no run state: these functions read, cut and
+// convert, and hand back either a request or the reason a record cannot be taken; the caller
+// decides what to show and whether to pause.
+//
+// A record is one line of the input file (line ends CR LF, CR or LF; Ctrl-Z ends the text), cut
+// to MaxRecordLength characters. A field lies at a place in the record: offset characters in
+// front of it, then length characters. A field that reaches past the end of the record, or onto
+// a NUL, cannot be taken; neither can a latitude or longitude field that is no real text and no
+// degrees-minutes-seconds text (Angle.hpp).
+//
+//   Record "  A17 37.5 -85.25", places identifier {0, 5}, latitude {6, 4}, longitude {11, 6}:
+//   TakeLatLongRequest gives "  A17", 37.5, -85.25. Record "  A17 37.5" with the same places
+//   gives the problem FieldPastEnd of "longitude", found "", at identifier "  A17".
 #pragma once
 
 #include <cstddef>
@@ -7,8 +19,6 @@
 #include <string_view>
 
 #include "carter/MessageSink.hpp"
-#include "dialogue/Console.hpp"
-#include "dialogue/RunState.hpp"
 #include "platform/TextFile.hpp"
 
 namespace carter::input {
@@ -16,23 +26,101 @@ namespace carter::input {
 // Characters a record holds at most; the rest of a longer line is skipped.
 inline constexpr std::size_t MaxRecordLength = 2048;
 
-// Reads the next line of the input file into record; false at the end of the input file.
-// A read that fails ends the run with a runtime error.
-bool ReadRecord(platform::InputTextFile& file, std::string_view fileName, std::string& record);
+// How reading a record went. Failed: a read of the file failed (the file's Failed() and error
+// number tell more); nothing was read.
+enum class RecordStatus { Read, End, Failed };
 
-// Cuts the field at places offset + 1 .. offset + length out of record. A field that reaches
-// past the end of the record (or onto a NUL) is reported and gives false; the caller pauses.
-bool ExtractField(MessageSink& messages, std::string_view idText, std::string_view fieldName,
+// Reads the next record of file into record.
+RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record);
+
+// The same as a view, of the file's buffer or of storage; valid until the next read.
+RecordStatus ReadRecordView(platform::InputTextFile& file, std::string& storage,
+                            std::string_view& record);
+
+// Where a field lies: offset characters in front of it (a negative offset counts as 0), then
+// length characters (0 or less: an empty field, always taken).
+struct FieldPlace {
+  int offset = 0;
+  int length = 0;
+};
+
+// A field cut from a record: a view of it. Not whole when the field reaches past the end of the
+// record or onto a NUL; text then holds what the record has of it, up to the end or the NUL.
+struct Field {
+  std::string_view text;
+  bool isWhole = true;
+};
+
+Field CutField(std::string_view record, FieldPlace place);
+
+// The field names used in the reports.
+inline constexpr std::string_view IdentifierField = "identifier";
+inline constexpr std::string_view CarterField = "Carter coordinate";
+inline constexpr std::string_view LatitudeField = "latitude";
+inline constexpr std::string_view LongitudeField = "longitude";
+
+// Why a record cannot be taken. The views are of the record (and of static texts).
+struct RecordProblem {
+  enum class Kind {
+    None,          // the record was taken
+    FieldPastEnd,  // fieldName reaches past the end; fieldText is what was found
+    BadLatLong,    // fieldName (latitude or longitude) holds fieldText, no angle
+  };
+  Kind kind = Kind::None;
+  std::string_view fieldName;
+  std::string_view fieldText;
+  // The record's identifier; not shown when the identifier field itself is past the end.
+  std::string_view identifier;
+  // BadLatLong: "Bad number of minutes" or "Bad number of seconds" when the field read as
+  // degrees-minutes-seconds with a number outside 0..60, else empty.
+  std::string_view angleProblem;
+};
+
+// The problem's lines, one MessageSink::Line each, as the dialogue shows them:
+//   FieldPastEnd  Attempt to read past end of string while reading latitude
+//                 Found "37.5" at id   A17      (only Found "AB" for the identifier field)
+//   BadLatLong    Bad number of minutes         (only with an angleProblem)
+//                 Bad input for latitude
+//                 Found "37 75" at id   A17
+void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem);
+
+// The places of the fields of each direction's records.
+struct CarterFields {
+  FieldPlace identifier;
+  FieldPlace carterText;
+};
+struct LatLongFields {
+  FieldPlace identifier;
+  FieldPlace latitude;
+  FieldPlace longitude;
+};
+
+// A record taken as a request (views of the record), or the problem when not isTaken. The
+// fields are taken in order, identifier first; the first that fails is the problem.
+struct CarterRecord {
+  bool isTaken = false;
+  std::string_view identifier;
+  std::string_view carterText;
+  RecordProblem problem;
+};
+struct LatLongRecord {
+  bool isTaken = false;
+  std::string_view identifier;
+  double latitude = 0;   // decimal degrees as written: north positive
+  double longitude = 0;  // decimal degrees as written; the conversion ignores the sign
+  RecordProblem problem;
+};
+
+CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields);
+LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields);
+
+// CutField with its report: the field's text into fieldText (a copy); when not whole, the
+// FieldPastEnd lines are written with identifier and false is returned.
+bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
                   int offset, int length, std::string_view record, std::string& fieldText);
 
-// A latitude or longitude field as decimal degrees: a real text, else degrees, minutes and
-// seconds; else "Bad input for " is reported and false given; the caller pauses.
+// ParseLatLongText with its report: the BadLatLong lines are written and false returned.
 bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
                        std::string_view fieldName, std::string_view fieldText, double& value);
-
-// The next complete request of the input file; records that cannot be taken are reported,
-// paused on and skipped. False at the end of the input file.
-bool NextCarterRequestFromFile(dialogue::Console& console, dialogue::Run& run);
-bool NextLatLongRequestFromFile(dialogue::Console& console, dialogue::Run& run);
 
 }  // namespace carter::input

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 
 namespace carter::platform {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 
 namespace carter::platform {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Console.hpp"
+#include "platform/KeyboardScreen.hpp"
 
 namespace carter::testing {
 

@@ -1,14 +1,14 @@
 // Integer and angle questions at the keyboard.
-#include "input/NumericInput.hpp"
+#include "dialogue/NumericInput.hpp"
 
 #include <string>
 
 #include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
-namespace carter::input {
+namespace carter::dialogue {
 
-std::int16_t ReadInteger(dialogue::Console& console, std::string_view prompt, std::int16_t low,
+std::int16_t ReadInteger(Console& console, std::string_view prompt, std::int16_t low,
                          std::int16_t high, std::string_view rangeMessage) {
   for (;;) {
     console.Write(prompt);
@@ -24,17 +24,17 @@ std::int16_t ReadInteger(dialogue::Console& console, std::string_view prompt, st
   }
 }
 
-double ReadAngle(dialogue::Console& console, std::string_view prompt) {
+double ReadAngle(Console& console, std::string_view prompt) {
   for (;;) {
     console.Write(prompt);
     const std::string line = console.ReadLine();
     if (const auto value = ParseRealText(line)) return *value;
-    double angle = 0;
-    const bool parsed = ParseAngle(console, line, angle);
+    const input::AngleReading angle = input::ParseAngle(line);
+    if (!angle.problem.empty()) console.Line(angle.problem);
     console.CheckScreen();
-    if (parsed) return angle;
+    if (angle.isRead) return angle.degrees;
     console.WriteLine("Illegal real number input");
   }
 }
 
-}  // namespace carter::input
+}  // namespace carter::dialogue
