@@ -90,3 +90,8 @@ its headers and a CMake package: find_package(carter), target carter::engine.")
   set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build/")
   include(CPack)
 endif()
+
+# ---- Bash completion of the command line (carter to-latlong, carter to-carter) ----
+# bash-completion loads it on demand from share/bash-completion/completions/<command>.
+install(FILES ${PROJECT_SOURCE_DIR}/completion/carter
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)

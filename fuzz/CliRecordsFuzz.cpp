@@ -60,11 +60,14 @@ struct Reference {
   bool failed = false;
 };
 
-int NoSpace(unsigned char) { return 0; }
+int NoSpace(unsigned char) {
+  return 0;
+}
 
 void OnField(void* text, std::size_t size, void* data) {
   auto& reference = *static_cast<Reference*>(data);
-  reference.current.emplace_back(text == nullptr ? "" : std::string(static_cast<char*>(text), size));
+  reference.current.emplace_back(text == nullptr ? ""
+                                                 : std::string(static_cast<char*>(text), size));
 }
 
 void OnRecordEnd(int, void* data) {
@@ -80,8 +83,8 @@ Reference ReadWithLibcsv(std::string_view bytes, char delimiter) {
   csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
   csv_set_space_func(&parser, NoSpace);
-  reference.failed = csv_parse(&parser, bytes.data(), bytes.size(), OnField, OnRecordEnd, &reference) !=
-                         bytes.size() ||
+  reference.failed = csv_parse(&parser, bytes.data(), bytes.size(), OnField, OnRecordEnd,
+                               &reference) != bytes.size() ||
                      csv_fini(&parser, OnField, OnRecordEnd, &reference) != 0;
   csv_free(&parser);
   return reference;
@@ -108,7 +111,11 @@ void CheckJsonString(std::string_view json) {
     }
     // UTF-8: the lead byte gives the length; the code point must need that length, be no
     // surrogate and stay within U+10FFFF.
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    std::size_t length = c < 0x80         ? 1
+                         : (c >> 5) == 6  ? 2
+                         : (c >> 4) == 14 ? 3
+                         : (c >> 3) == 30 ? 4
+                                          : 0;
     Require(length > 0 && at + length <= json.size(), "invalid UTF-8 in JSON");
     std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
     for (std::size_t i = 1; i < length; ++i) {
@@ -131,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(bytesReader.Rest());
 
   const Read read = ReadWithReader(bytes, delimiter);
-  const std::size_t lineCount = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  const std::size_t lineCount =
+      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
   for (std::size_t i = 0; i < read.lines.size(); ++i) {
     Require(read.lines[i] >= 1 && read.lines[i] <= lineCount, "a line number outside the input");
     Require(i == 0 || read.lines[i] >= read.lines[i - 1], "line numbers fall");
@@ -144,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(!reference.records.empty() || read.header.empty(), "a header libcsv does not see");
     if (!reference.records.empty()) {
       Require(reference.records[0] == read.header, "the header differs from libcsv's");
-      Require(reference.records.size() == read.records.size() + 1, "record count differs from libcsv's");
+      Require(reference.records.size() == read.records.size() + 1,
+              "record count differs from libcsv's");
       for (std::size_t i = 0; i < read.records.size(); ++i) {
         Fields expected = reference.records[i + 1];
         expected.resize(read.header.size());

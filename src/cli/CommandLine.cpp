@@ -244,7 +244,8 @@ int RunCommandLine(int argc, char** argv) {
   if (parsed.version) return Answer("carter " CARTER_VERSION "\n");
   CLI::App* command = toLatLong->parsed() ? toLatLong : toCarter;
   if (!command->parsed()) return UsageError("a command is wanted", "carter");
-  if (parsed.commandHelp) return Answer(command->help());
+  // The program's help delegates to the command parsed, and names it "carter to-latlong".
+  if (parsed.commandHelp) return Answer(app.help());
 
   CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
   options.from = InputFormatNamed(from);

@@ -3,8 +3,6 @@
 
 #include <array>
 
-#include "carter/MessageSink.hpp"
-#include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::cli {
@@ -18,13 +16,6 @@ std::string_view Trim(std::string_view text) {
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(Blanks) + 1 - first);
 }
-
-// Keeps the last line written to it.
-class LastLine final : public MessageSink {
- public:
-  void Line(std::string_view text) override { line = text; }
-  std::string line;
-};
 
 }  // namespace
 
@@ -70,14 +61,13 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
 
 bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
                              std::string& problem) {
-  if (const std::optional<double> real = ParseRealText(text)) {
-    value = *real;
+  const input::AngleReading reading = input::ParseLatLongText(text);
+  if (reading.isRead) {
+    value = reading.degrees;
     return true;
   }
-  LastLine reason;
-  if (input::ParseAngle(reason, text, value)) return true;
-  problem = "Bad input for " + std::string(fieldName) + " \"" + std::string(text) + "\"" +
-            (reason.line.empty() ? "" : ": " + reason.line);
+  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
+  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
   return false;
 }
 

@@ -91,7 +91,8 @@ LineInput::Status LineInput::Next(std::string_view& line) {
   }
   std::size_t searched = begin_;
   for (;;) {
-    const void* lf = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+    const void* lf =
+        end_ > searched ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
     if (lf != nullptr) {
       const std::size_t stop =
           static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());

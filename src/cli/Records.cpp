@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "input/RecordFile.hpp"
+#include "platform/TextFile.hpp"
+
 namespace carter::cli {
 
 std::string_view WithoutLineEnd(std::string_view line) {
@@ -67,6 +70,12 @@ class CsvReader final : public RecordReader {
     Record header;
     const Status status = Take(header);
     if (status != Status::Record) return status;
+    if (malformed_) {
+      error_ = input_.Name() + ":" + std::to_string(header.line) +
+               ": bad quoting in the header: a quote inside a field that is not quoted, or text "
+               "after a closing quote";
+      return Status::Failed;
+    }
     columns.assign(header.fields.begin(), header.fields.end());
     width_ = columns.size();
     return Status::Record;
@@ -239,6 +248,8 @@ class CsvReader final : public RecordReader {
   bool ended_ = false;
 };
 
+// Fixed-position records are read and cut by the input layer, as the dialogue reads them: lines
+// end at CR LF, CR or LF, Ctrl-Z ends the text, a record holds at most 2048 characters.
 class FixedReader final : public RecordReader {
  public:
   FixedReader(LineInput& input, std::vector<FixedField> fields)
@@ -247,26 +258,34 @@ class FixedReader final : public RecordReader {
   Status Start(std::vector<std::string>& columns) override {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
+    const std::string path = input_.IsStandardInput() ? "/dev/stdin" : input_.Path();
+    if (!file_.Open(path)) {
+      error_ = "cannot read " + input_.Name();
+      return Status::Failed;
+    }
     return Status::Record;
   }
 
   Status Next(Record& record) override {
     std::string_view line;
-    const Status status = FromInput(input_.Next(line));
-    if (status == Status::Failed) error_ = input_.Error();
-    if (status != Status::Record) return status;
-    line = WithoutLineEnd(line);
-    record.line = input_.LineNumber();
+    const input::RecordStatus status = input::ReadRecordView(file_, storage_, line);
+    if (status == input::RecordStatus::Failed) {
+      error_ = "cannot read " + input_.Name();
+      return Status::Failed;
+    }
+    if (status == input::RecordStatus::End) return Status::End;
+    // A byte-order mark in front of the first record is no part of its fields.
+    if (++records_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    record.line = records_;
     record.fields.clear();
     record.problem.clear();
     for (const FixedField& field : fields_) {
-      const auto offset = static_cast<std::size_t>(field.offset);
-      const auto length = static_cast<std::size_t>(field.length);
-      const std::string_view text = offset < line.size() ? line.substr(offset, length) : "";
-      record.fields.push_back(text);
-      if (text.size() < length && record.problem.empty()) {
+      const input::Field cut = input::CutField(line, {field.offset, field.length});
+      record.fields.push_back(cut.text);
+      if (!cut.isWhole && record.problem.empty()) {
         record.problem = "the " + field.name + " field (" + std::to_string(field.offset) + "," +
-                         std::to_string(field.length) + ") reaches past the end of the record";
+                         std::to_string(field.length) + ") reaches past the end of the record, \"" +
+                         std::string(cut.text) + "\"";
       }
     }
     return Status::Record;
@@ -275,6 +294,9 @@ class FixedReader final : public RecordReader {
  private:
   LineInput& input_;
   std::vector<FixedField> fields_;
+  platform::InputTextFile file_;
+  std::string storage_;
+  std::size_t records_ = 0;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/LineInput.hpp"
+#include "input/RecordFile.hpp"
 
 namespace carter::cli {
 
@@ -52,7 +53,7 @@ std::unique_ptr<RecordReader> MakeLinesReader(LineInput& input, std::string colu
 std::unique_ptr<RecordReader> MakeCsvReader(LineInput& input, char delimiter);
 
 // Characters of a fixed-position record that fields may occupy.
-inline constexpr std::size_t MaxFixedRecordLength = 2048;
+inline constexpr std::size_t MaxFixedRecordLength = input::MaxRecordLength;
 
 // A field of a fixed-position record: the characters in front of it and its length.
 struct FixedField {

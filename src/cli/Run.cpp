@@ -2,6 +2,7 @@
 // input's header, every record converted through the engine and written by the output format.
 #include "cli/Run.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -319,6 +320,15 @@ class Converter {
   std::array<char, MaxCarterTextLength> carterText_{};
 };
 
+// Whether the file of that name is what standard input reads (carter ... -o x < x).
+bool IsStandardInput(const std::string& name) {
+  struct stat input {};
+  struct stat file {};
+  return ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+         ::stat(name.c_str(), &file) == 0 && input.st_dev == file.st_dev &&
+         input.st_ino == file.st_ino;
+}
+
 // Where a record's message points: FILE:LINE, or the argument.
 std::string WhereOf(const Source& source, const Record& record, const CommandOptions& options) {
   if (!source.isArguments) return source.input->Name() + ":" + std::to_string(record.line);
@@ -392,8 +402,9 @@ int Convert(const CommandOptions& options) {
       source.input = std::make_unique<LineInput>();
       std::string error;
       if (!source.input->Open(name, error)) return messages.RunFailed(error);
-      if (!options.output.empty() && options.output != "-" && name != "-" &&
-          platform::SameFile(options.output, name)) {
+      if (!options.output.empty() && options.output != "-" &&
+          (name == "-" ? IsStandardInput(options.output)
+                       : platform::SameFile(options.output, name))) {
         return messages.RunFailed("the output " + options.output + " is an input of the run");
       }
       source.reader = ReaderOf(options, *source.input);

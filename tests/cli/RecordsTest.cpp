@@ -105,6 +105,9 @@ const CsvCase CsvCases[] = {
      {},
      "t:2: a quoted field is not closed before the end of the input"},
     {"Empty", "", {}, {}, ""},
+    {"BadQuotingInTheHeader", "a,\"b\"c\n1,2\n", {}, {},
+     "t:1: bad quoting in the header: a quote inside a field that is not quoted, or text after a "
+     "closing quote"},
 };
 
 class Csv : public testing::TestWithParam<CsvCase> {};
