@@ -52,9 +52,8 @@ constexpr bool IsLineStop(char c) {
   return c == Cr || c == Lf || c == CtrlZ;
 }
 
-// The first line end or Ctrl-Z in [first, last), or last. Sets controlSeen when a control code
-// other than those stands before it (a NUL among them).
-const char* FindLineStop(const char* first, const char* last, bool& controlSeen) {
+// The first line end or Ctrl-Z in [first, last), or last.
+const char* FindLineStop(const char* first, const char* last) {
   // Eight bytes at a time past the text, which holds no control codes at all; on a little-endian
   // machine the lowest mark is the first control code of the eight.
   while (last - first >= 8) {
@@ -66,7 +65,6 @@ const char* FindLineStop(const char* first, const char* last, bool& controlSeen)
     } else if constexpr (std::endian::native == std::endian::little) {
       const char* const control = first + std::countr_zero(marks) / 8;
       if (IsLineStop(*control)) return control;
-      controlSeen = true;
       first = control + 1;
     } else {
       break;
@@ -75,10 +73,7 @@ const char* FindLineStop(const char* first, const char* last, bool& controlSeen)
   for (; first != last; ++first) {
     const auto c = static_cast<unsigned char>(*first);
     // Every stop character is a control code: one compare passes over almost every byte.
-    if (c <= static_cast<unsigned char>(CtrlZ)) {
-      if (IsLineStop(*first)) return first;
-      controlSeen = true;
-    }
+    if (c <= static_cast<unsigned char>(CtrlZ) && IsLineStop(*first)) return first;
   }
   return last;
 }
@@ -162,12 +157,11 @@ bool InputTextFile::AtEnd() {
 
 void InputTextFile::ReadLine(std::string& line, std::size_t maxLength) {
   line.clear();
-  controlSeen_ = false;
   for (;;) {
     if (begin_ == end_ && !Fill()) return;  // a last line without line end
     const char* first = buffer_.data() + begin_;
     const char* last = buffer_.data() + end_;
-    const char* stop = FindLineStop(first, last, controlSeen_);
+    const char* stop = FindLineStop(first, last);
     const std::size_t room = maxLength - std::min(maxLength, line.size());
     line.append(first, std::min(room, static_cast<std::size_t>(stop - first)));
     begin_ = static_cast<std::size_t>(stop - buffer_.data());
@@ -188,8 +182,7 @@ void InputTextFile::ReadLine(std::string& line, std::size_t maxLength) {
 std::string_view InputTextFile::ReadLineView(std::string& storage, std::size_t maxLength) {
   const char* first = buffer_.data() + begin_;
   const char* last = buffer_.data() + end_;
-  controlSeen_ = false;
-  const char* stop = FindLineStop(first, last, controlSeen_);
+  const char* stop = FindLineStop(first, last);
   // A line cut by the end of the buffer, or a CR whose LF may be in the next chunk, is put
   // together in storage.
   if (stop == last || (*stop == Cr && stop + 1 == last)) {

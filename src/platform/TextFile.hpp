@@ -40,9 +40,6 @@ class InputTextFile {
   // when it lies there whole, else of storage, which ReadLine fills. It stays valid until the
   // next read. Precondition: !AtEnd().
   std::string_view ReadLineView(std::string& storage, std::size_t maxLength);
-  // Whether the line last read may hold a NUL: false when it holds no control code at all
-  // (its line end aside), which the search for its end finds out anyway.
-  bool LineMayHoldNul() const { return controlSeen_; }
   // Whether a read failed (an I/O error, not the end of the file).
   bool Failed() const { return failed_; }
   bool Close();
@@ -52,7 +49,6 @@ class InputTextFile {
   int fd_ = -1;
   bool failed_ = false;
   bool ended_ = false;
-  bool controlSeen_ = false;  // the line last read held a control code besides its end
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

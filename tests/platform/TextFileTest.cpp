@@ -61,13 +61,7 @@ class TextFileTest : public testing::Test {
     EXPECT_TRUE(viewed.Open(path));
     std::vector<std::string> viewedLines;
     std::string storage;
-    while (!viewed.AtEnd()) {
-      viewedLines.emplace_back(viewed.ReadLineView(storage, maxLength));
-      // The record reader looks for a NUL only where the file says there may be one.
-      if (viewedLines.back().find('\0') != std::string::npos) {
-        EXPECT_TRUE(viewed.LineMayHoldNul());
-      }
-    }
+    while (!viewed.AtEnd()) viewedLines.emplace_back(viewed.ReadLineView(storage, maxLength));
     EXPECT_TRUE(viewed.AtEnd());
     EXPECT_FALSE(viewed.Failed());
     EXPECT_EQ(viewedLines, lines);
@@ -110,36 +104,6 @@ TEST_F(TextFileTest, CutsLinesAtEveryLineEnd) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
     EXPECT_EQ(ReadLines(c.content, c.maxLength), c.lines);
-  }
-}
-
-TEST_F(TextFileTest, TellsWhetherALineMayHoldANul) {
-  struct NulCase {
-    std::string_view content;
-    std::vector<bool> mayHoldNul;  // for each line
-  };
-  // clang-format off
-  const NulCase cases[] = {
-    // content                                      may hold a NUL
-    {"abcdefghijklmnop\r\nxy\n",                   {false, false}},  // text only
-    {"\0abcdefghijklmnop\r\n"sv,                     {true}},          // first of a word
-    {"abcdefghijklmno\0\r\n"sv,                      {true}},          // last of a word
-    {"abcdefghijklmnopq\0\r\nxy\n"sv,               {true, false}},   // in the short rest
-    {"ab\tcd\r\nabcdefgh\n",                        {true, false}},   // any control code
-    {"abcdefgh\0"sv,                                {true}},          // last line, no end
-  };
-  // clang-format on
-  for (const NulCase& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
-    InputTextFile file;
-    ASSERT_TRUE(file.Open(Write("in.txt", c.content)));
-    std::vector<bool> got;
-    std::string storage;
-    while (!file.AtEnd()) {
-      file.ReadLineView(storage, 2048);
-      got.push_back(file.LineMayHoldNul());
-    }
-    EXPECT_EQ(got, c.mayHoldNul);
   }
 }
 
