@@ -3,7 +3,8 @@
 // either fails with exactly one line and an empty text, or writes a normal text of 20 and an
 // expanded text of 28 characters of the same location; both texts read back, as the first text
 // of a run and in a feet-first run, to that location without a line; and the location converts
-// back to a point within about a foot of the one given.
+// back to a point within about a foot of the one given. The public calls agree: the same texts,
+// or the same words without the identifier.
 //
 // Input: one byte choosing how the next 16 bytes make the two reals: scaled into the grid's
 // box, or taken as raw doubles.
@@ -17,6 +18,7 @@
 #include "carter/CarterText.hpp"
 #include "carter/Grid.hpp"
 #include "carter/Parser.hpp"
+#include "carter/carter.hpp"
 
 namespace {
 
@@ -98,13 +100,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       carter::LatLongToCarter(expandedSink, Identifier, latitude, longitude, true, expanded);
   Require(isNormal == isFound && isExpanded == isFound, "the text and the location disagree",
           point);
+  const carter::Result<std::string> publicNormal = carter::ToCarter({latitude, longitude});
+  const carter::Result<std::string> publicExpanded =
+      carter::ToCarter({latitude, longitude}, carter::TextForm::Expanded);
+  Require(publicNormal.ok() == isFound && publicExpanded.ok() == isFound,
+          "the public call and the dialogue's disagree", point);
   if (!isFound) {
     Require(sink.lines.size() == 1 && normalSink.lines == sink.lines &&
                 expandedSink.lines == sink.lines,
             "a failed conversion wrote other than its one line", point);
     Require(normal.empty() && expanded.empty(), "a failed conversion left a text", point);
+    const std::string& line = sink.lines.front();
+    const std::string& words = publicNormal.error().message;
+    Require(line == words + " for identifier = " + std::string(Identifier) ||
+                line == words + " at id " + std::string(Identifier),
+            "the public call gives other words", point);
     return 0;
   }
+  Require(publicNormal.value() == normal && publicExpanded.value() == expanded,
+          "the public call gives another text", point);
   Require(sink.lines.empty() && normalSink.lines.empty() && expandedSink.lines.empty(),
           "a successful conversion wrote lines", point);
   Require(normal.size() == 20 && expanded.size() == 28, "a text of the wrong length",

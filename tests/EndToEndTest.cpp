@@ -134,7 +134,8 @@ TEST(EndToEnd, ScreenThatCannotBeWritten) {
   EXPECT_EQ(run.exitCode, 101);
   EXPECT_EQ(run.errors, "Runtime error 101 at standard output.\n");
   run = RunCarter(" nyn1200FNL 300FEL 10-C-23\nQUIT\ny", nullptr, true);
-  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 101);
+  EXPECT_EQ(run.errors, "Runtime error 101 at standard output.\n");
 }
 
 // Record files converted by the built program, the dialogue answered from a piped file of keys.

@@ -154,15 +154,20 @@ TEST(RealText, TooSmallForADoubleReadsAsZero) {
 }
 
 TEST(RealText, IgnoresTheLocale) {
-  // A locale with a decimal comma must change nothing; the test only runs where one exists.
-  const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-  const char* set = nullptr;
-  for (const char* name : names) {
-    if ((set = std::setlocale(LC_ALL, name)) != nullptr) break;
-  }
+  // A locale with a decimal comma must change nothing. Without one the test would prove nothing,
+  // so it fails: CI generates de_DE.UTF-8 (localedef -i de_DE -f UTF-8 de_DE.UTF-8).
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+      << "the locale de_DE.UTF-8 is missing: localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(ParseRealText("37.5"), std::optional<double>(37.5));
   EXPECT_FALSE(ParseRealText("37,5").has_value());
   EXPECT_EQ(RealText(37.5), " 37.500000");
+  EXPECT_EQ(RealText(-88.709861), "-88.709861");
+  EXPECT_EQ(RealText(1e20), "100000000000000000000.000000");
+  EXPECT_EQ(ParseRealText("1.5E1"), std::optional<double>(15.0));
+  EXPECT_EQ(ParseRealText("." + std::string(330, '0') + "1e7"), std::optional<double>(0.0));
+  EXPECT_EQ(ParseIntegerText("-0012"), std::optional<std::int16_t>(-12));
+  EXPECT_EQ(IntegerText(-12345), "-12345");
   std::setlocale(LC_ALL, "C");
 }
 
@@ -176,6 +181,7 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {-85.25, "-85.250000"},
       {-85.0000004, "-85.000000"},
       {0.0, "  0.000000"},
+      {-0.0, "  0.000000"},        // a zero with its sign bit set is not negative
       {-0.0000001, " -0.000000"},  // negative and rounds to zero: keeps its sign
       {0.0000004, "  0.000000"},
       {0.0078125, "  0.007813"},  // exact tie (1/128): away from zero, where printf gives 0.007812
@@ -188,6 +194,15 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {999999.99999951, "1000000.000000"},
   };
   for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
+}
+
+TEST(RealWriting, ZeroTextsWithAMinusSignAreWrittenAsZero) {
+  for (const char* text : {"-0", "-0.0", "-0e5", "-.0", "-000.000e-3", "-."}) {
+    const auto value = ParseRealText(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(RealText(*value), "  0.000000") << text;
+  }
+  EXPECT_EQ(RealText(*ParseRealText("-0.0000001")), " -0.000000");
 }
 
 TEST(RealWriting, NearHalfOnBothSides) {

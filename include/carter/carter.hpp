@@ -21,7 +21,8 @@
 // Feet first ("1200FNL 300FEL 10-C-23") or section first ("10-C-23 1200FNL 300FEL"). Tabs,
 // spaces and commas may stand before every element, spaces and x between the pairs, spaces and
 // hyphens before the row letter and the number; digits meeting letters need nothing between
-// them ("1200fnl300FEL10c23"). Text after the last element is an error unless lenient is set.
+// them ("1200fnl300FEL10c23"). Text after the last element, other than spaces and tabs, is an
+// error (TrailingText) unless lenient is set.
 #pragma once
 
 #include <cstddef>

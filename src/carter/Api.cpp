@@ -12,30 +12,17 @@ namespace carter {
 
 namespace {
 
-// The names of the codes, index = code 1..22 (entry 0 unused).
-constexpr std::array<std::string_view, 23> ErrorCodeNames = {"Unknown",
-                                                             "LayoutUnknown",
-                                                             "NotComplete",
-                                                             "BadCharacter",
-                                                             "FootageTooBig",
-                                                             "NoDirection",
-                                                             "NorthSouthMissing",
-                                                             "EastWestMissing",
-                                                             "SectionNotFound",
-                                                             "SectionTooBig",
-                                                             "SectionOutOfRange",
-                                                             "LetterNotFound",
-                                                             "LetterInvalid",
-                                                             "NumberNotFound",
-                                                             "NumberTooBig",
-                                                             "NumberOutOfRange",
-                                                             "TrailingText",
-                                                             "NotInState",
-                                                             "NorthSouthFootageOutOfRange",
-                                                             "EastWestFootageOutOfRange",
-                                                             "LongitudeOutside",
-                                                             "LatitudeOutside",
-                                                             "InvalidLocation"};
+// The names of the codes, index = code 1..22; entry 0 names every number that is no code.
+// clang-format off
+constexpr std::array<std::string_view, 23> ErrorCodeNames = {
+    "Unknown",
+    "LayoutUnknown", "NotComplete", "BadCharacter", "FootageTooBig", "NoDirection",         // 1..5
+    "NorthSouthMissing", "EastWestMissing", "SectionNotFound", "SectionTooBig",             // 6..9
+    "SectionOutOfRange", "LetterNotFound", "LetterInvalid", "NumberNotFound",               // 10..13
+    "NumberTooBig", "NumberOutOfRange", "TrailingText", "NotInState",                       // 14..17
+    "NorthSouthFootageOutOfRange", "EastWestFootageOutOfRange", "LongitudeOutside",         // 18..20
+    "LatitudeOutside", "InvalidLocation"};                                                  // 21..22
+// clang-format on
 static_assert(static_cast<int>(ErrorCode::InvalidLocation) == ErrorCodeNames.size() - 1);
 
 Layout ToLayout(CarterFormat format) {

@@ -137,7 +137,8 @@ namespace detail {
 
 bool LatLongToLocation(double latitude, double longitude, CarterLocation& location,
                        Failure& failure) {
-  if (longitude < 0.0) longitude = -longitude;
+  // The magnitude: west longitudes may come negative or positive, and -0 is a zero as well.
+  longitude = std::fabs(longitude);
   // Written as "not inside" so that a value that is not a number is refused too.
   if (!(longitude >= EastBound && longitude <= WestBound)) {
     failure = OutsideFailure(ErrorCode::LongitudeOutside, "Longitude ", longitude);

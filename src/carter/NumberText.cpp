@@ -271,7 +271,8 @@ std::string IntegerText(long long value) {
 }
 
 char* WriteRealText(char* out, double value) {
-  const bool negative = std::signbit(value);
+  // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
+  const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
   // From 2^32 on, and infinities and NaN (which compare false).
   if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude);

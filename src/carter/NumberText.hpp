@@ -101,7 +101,8 @@ std::string IntegerText(long long value);
 
 // A real in fixed notation with 6 decimals, right-aligned in 10 columns (a longer text is written
 // whole). Rounded to the nearest millionth, halves away from zero judged on the exact value of the
-// double; a negative value that rounds to zero keeps its sign ("-0.000000").
+// double; a negative value that rounds to zero keeps its sign ("-0.000000"), while a zero is
+// written "0.000000" whatever its sign bit.
 std::string RealText(double value);
 
 // Appends RealText(value) to out, without building a string of its own.

@@ -28,20 +28,57 @@ void Console::ScreenFailed() {
   throw RunEnd{RunEnd::Kind::IoError, 0, 101, "standard output"};
 }
 
+void Console::Track(std::string_view text) {
+  const std::size_t lineEnd = text.rfind('\n');
+  if (lineEnd == std::string_view::npos) {
+    shownLine_ += text;
+  } else {
+    shownLine_.assign(text.substr(lineEnd + 1));
+  }
+}
+
 void Console::Write(std::string_view text) {
+  Track(text);
   if (!screen_.Write(text)) ScreenFailed();
 }
 
 void Console::WriteLine(std::string_view text) {
+  shownLine_.clear();
   if (!screen_.WriteLine(text)) ScreenFailed();
 }
 
+void Console::WriteUntrustedLine(std::string_view text) {
+  shownLine_.clear();
+  if (!screen_.WriteUntrustedLine(text)) ScreenFailed();
+}
+
+// The bell shows nothing: it is not part of the line to write again.
+void Console::Bell() {
+  if (!screen_.Write("\a")) ScreenFailed();
+}
+
 void Console::ClearScreen() {
+  shownLine_.clear();
   if (!screen_.ClearScreen()) ScreenFailed();
 }
 
 void Console::Line(std::string_view text) {
-  if (!screen_.WriteLine(text)) screenFailed_ = true;
+  shownLine_.clear();
+  if (!screen_.WriteUntrustedLine(text)) screenFailed_ = true;
+}
+
+// From the start of the line the cursor is on: after "fg" the shell leaves it at the start of
+// a fresh line, and otherwise the same text is written over itself.
+void Console::Redraw() {
+  std::string text = "\r";
+  if (!pauseLine_.empty()) {
+    text += pauseLine_;
+    text += '\n';
+  } else {
+    text += shownLine_;
+    if (editing_) text += editor_.Text();
+  }
+  if (!screen_.Write(text)) ScreenFailed();
 }
 
 void Console::CheckScreen() {
@@ -50,19 +87,27 @@ void Console::CheckScreen() {
 
 Key Console::ReadKey() {
   CheckScreen();
-  if (!screen_.Flush()) ScreenFailed();
-  const Key key = keyboard_.ReadKey();
-  if (key.kind == KeyKind::EndOfInput || key.kind == KeyKind::Signal) EndByKey(key);
-  return key;
+  for (;;) {
+    if (!screen_.Flush()) ScreenFailed();
+    const Key key = keyboard_.ReadKey();
+    if (key.kind == KeyKind::EndOfInput || key.kind == KeyKind::Signal) EndByKey(key);
+    if (key.kind != KeyKind::Resumed) return key;
+    Redraw();
+  }
 }
 
 std::string Console::ReadLine() {
   editor_.Start();
+  editing_ = true;
   for (;;) {
     const Key key = ReadKey();
     const bool done = editor_.Feed(key);
     CheckScreen();
-    if (done) return editor_.Text();
+    if (done) {
+      editing_ = false;
+      shownLine_.clear();
+      return editor_.Text();
+    }
   }
 }
 
@@ -82,9 +127,13 @@ bool Console::AskYesNo(std::string_view question) {
 }
 
 void Console::Pause() {
+  constexpr std::string_view PauseLine = "Press any key to continue or press ESC to quit";
   WriteLine();
-  WriteLine("Press any key to continue or press ESC to quit");
-  if (platform::IsEsc(ReadKey())) ConfirmQuit();
+  WriteLine(PauseLine);
+  pauseLine_ = PauseLine;
+  const Key key = ReadKey();
+  pauseLine_ = {};
+  if (platform::IsEsc(key)) ConfirmQuit();
   WriteLine();
 }
 

@@ -33,16 +33,21 @@ class Console : public MessageSink {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text = {});
-  void Bell() { Write("\a"); }
+  // A line that quotes texts of the request (a result line): on a terminal their control bytes
+  // are shown visibly.
+  void WriteUntrustedLine(std::string_view text);
+  void Bell();
   void ClearScreen();
-  // Engine messages: one line each. Never throws; a failed write is raised by CheckScreen.
+  // Engine and record messages: one line each, written as untrusted lines since they quote the
+  // request's texts. Never throws; a failed write is raised by CheckScreen.
   void Line(std::string_view text) override;
   // Raises a screen write that failed while the engine was writing.
   void CheckScreen();
 
   // One typed line, edited as it is typed.
   std::string ReadLine();
-  // One key; the screen is flushed first. End of input ends the run as a confirmed quit.
+  // One key; the screen is flushed first. End of input ends the run as a confirmed quit. After a
+  // suspension the question waited at is written again and the wait goes on.
   platform::Key ReadKey();
 
   bool AskYesNo(std::string_view question);
@@ -57,10 +62,21 @@ class Console : public MessageSink {
 
  private:
   [[noreturn]] void ScreenFailed();
+  // Keeps shownLine_ up to date with text about to be written.
+  void Track(std::string_view text);
+  // Writes the question waited at again, after a suspension.
+  void Redraw();
+
   platform::Keyboard& keyboard_;
   platform::Screen& screen_;
   platform::LineEditor editor_;
   bool screenFailed_ = false;
+  // What has been written of the screen's last line (a prompt or a question), typed text apart.
+  std::string shownLine_;
+  // A line being typed: the editor's text follows shownLine_.
+  bool editing_ = false;
+  // The pause waited at: its whole line, already ended, is what the screen shows.
+  std::string_view pauseLine_;
 };
 
 }  // namespace carter::dialogue

@@ -35,7 +35,7 @@ void WriteSuccess(Console& console, Run& run) {
   auto& state = run.state;
   BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
                       state.longitude);
-  console.WriteLine(state.line);
+  console.WriteUntrustedLine(state.line);
   if (run.options.saveToFile) WriteToOutputFile(run, state.line);
   if (!run.options.saveToFile && !run.options.keyboardInput) console.Pause();
 }
@@ -43,7 +43,7 @@ void WriteSuccess(Console& console, Run& run) {
 // The failure line on the screen, already built; the full line in the output file.
 void WriteFailure(Console& console, Run& run) {
   auto& state = run.state;
-  console.WriteLine(state.line);
+  console.WriteUntrustedLine(state.line);
   if (run.options.saveToFile) {
     BuildFullResultLine(state.line, run.options, state.identifier, state.carterText,
                         state.latitude, state.longitude);

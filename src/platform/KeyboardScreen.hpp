@@ -12,6 +12,8 @@ enum class KeyKind {
   Special,     // a key without a character code: an arrow, a function key, Home, ...
   EndOfInput,  // the keyboard stream has ended or the terminal hung up
   Signal,      // the run was interrupted: SIGINT, SIGTERM or SIGHUP (signal)
+  Resumed,     // the run was suspended (Ctrl-Z) and goes on: the screen may show other output
+               // now, so the question being waited at is to be written again
 };
 
 struct Key {
@@ -29,7 +31,8 @@ inline bool IsEsc(const Key& key) {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  // Waits for the next key. After end of input, every call gives EndOfInput again.
+  // Waits for the next key. After end of input, every call gives EndOfInput again. A keyboard
+  // that is a terminal gives Resumed once the run goes on after a suspension.
   virtual Key ReadKey() = 0;
   // The key-waiting test; never waits. On a terminal any key pressed and not yet read is taken
   // and returned; in a stream only a waiting ESC is taken, every other byte stays for the next
@@ -44,6 +47,10 @@ class Screen {
   virtual bool Write(std::string_view text) = 0;
   // Text and "\n": the same as Write(text) and Write("\n"), in one call where the screen can.
   virtual bool WriteLine(std::string_view text) { return Write(text) && Write("\n"); }
+  // A line that quotes texts of the input (identifiers, Carter texts, record fields), which may
+  // hold any byte: a terminal shows their control bytes in caret notation (VisibleText.hpp), so
+  // that an input file cannot drive it; any other screen gets the bytes as WriteLine does.
+  virtual bool WriteUntrustedLine(std::string_view text) { return WriteLine(text); }
   // Everything written is on the screen; false when the screen cannot be written.
   virtual bool Flush() = 0;
   // Clears the screen where it can be cleared (a terminal), else writes nothing.

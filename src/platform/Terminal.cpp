@@ -23,6 +23,7 @@
 #include <string>
 
 #include "platform/OutputBlock.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::platform {
 
@@ -91,6 +92,7 @@ struct RealConsole::Impl final : Keyboard, Screen {
   std::optional<Key> TakeWaitingKey() override;
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
+  bool WriteUntrustedLine(std::string_view text) override;
   bool Flush() override;
   bool ClearScreen() override;
 
@@ -131,8 +133,11 @@ struct RealConsole::Impl final : Keyboard, Screen {
   int callsBeforeLook_ = 0;
 
   OutputBlock output_;
+  std::string visible_;  // a line of untrusted text with its control bytes made visible
   bool outputFailed_ = false;
   bool clearWanted_ = false;
+  // The screen is a terminal: texts of the input are shown with their control bytes visible.
+  bool showControls_ = false;
 };
 
 RealConsole::Impl::Impl() {
@@ -141,6 +146,7 @@ RealConsole::Impl::Impl() {
   clearWanted_ = ClearScreenWanted();
   // A buffer that is almost full still takes a line or two before it is written out.
   output_.Reserve(ScreenBufferLimit + 4096);
+  showControls_ = ::isatty(OutputFd) == 1;
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -213,23 +219,29 @@ void RealConsole::Impl::Suspend() {
   ApplyRunSettings();
 }
 
-// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key.
+// Reads the signals that have arrived; SIGINT, SIGTERM and SIGHUP become a Signal key. After a
+// stop, a terminal's keyboard gives a Resumed key, so that the dialogue can write its question
+// again: the shell has written its own lines in the meantime.
 std::optional<Key> RealConsole::Impl::HandleSignals() {
   if (signalFd_ < 0) return std::nullopt;
+  bool resumed = false;
   for (;;) {
     signalfd_siginfo info{};
     const ssize_t got = ::read(signalFd_, &info, sizeof info);
     if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) return std::nullopt;
+    if (got != static_cast<ssize_t>(sizeof info)) break;
     const int signo = static_cast<int>(info.ssi_signo);
     if (signo == SIGTSTP) {
       Suspend();
     } else if (signo == SIGCONT) {
       ApplyRunSettings();
+      resumed = true;
     } else {
       return Key{KeyKind::Signal, 0, signo};
     }
   }
+  if (resumed && isTerminal_) return Key{KeyKind::Resumed, 0, 0};
+  return std::nullopt;
 }
 
 // Reads what fd 0 has (at least one byte unless it has ended); false when nothing came.
@@ -376,6 +388,17 @@ bool RealConsole::Impl::Write(std::string_view text) {
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
   output_.Append(text);
+  output_.Append('\n');
+  if (output_.size() >= ScreenBufferLimit) return Flush();
+  return true;
+}
+
+bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
+  if (!showControls_) return WriteLine(text);
+  if (outputFailed_) return false;
+  visible_.clear();
+  AppendVisible(visible_, text);
+  output_.Append(visible_);
   output_.Append('\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;

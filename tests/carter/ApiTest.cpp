@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace carter {
 namespace {
@@ -230,6 +231,34 @@ TEST(ErrorCodes, EveryCodeHasAFailureAboveAndItsName) {
   EXPECT_EQ(ErrorCodeName(ErrorCode::NotInState), "NotInState");
   EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(0)), "Unknown");
   EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(23)), "Unknown");
+}
+
+TEST(ErrorCodes, NamesAreTheCodesAsWritten) {
+  const std::pair<ErrorCode, std::string_view> names[] = {
+      {ErrorCode::LayoutUnknown, "LayoutUnknown"},
+      {ErrorCode::NotComplete, "NotComplete"},
+      {ErrorCode::BadCharacter, "BadCharacter"},
+      {ErrorCode::FootageTooBig, "FootageTooBig"},
+      {ErrorCode::NoDirection, "NoDirection"},
+      {ErrorCode::NorthSouthMissing, "NorthSouthMissing"},
+      {ErrorCode::EastWestMissing, "EastWestMissing"},
+      {ErrorCode::SectionNotFound, "SectionNotFound"},
+      {ErrorCode::SectionTooBig, "SectionTooBig"},
+      {ErrorCode::SectionOutOfRange, "SectionOutOfRange"},
+      {ErrorCode::LetterNotFound, "LetterNotFound"},
+      {ErrorCode::LetterInvalid, "LetterInvalid"},
+      {ErrorCode::NumberNotFound, "NumberNotFound"},
+      {ErrorCode::NumberTooBig, "NumberTooBig"},
+      {ErrorCode::NumberOutOfRange, "NumberOutOfRange"},
+      {ErrorCode::TrailingText, "TrailingText"},
+      {ErrorCode::NotInState, "NotInState"},
+      {ErrorCode::NorthSouthFootageOutOfRange, "NorthSouthFootageOutOfRange"},
+      {ErrorCode::EastWestFootageOutOfRange, "EastWestFootageOutOfRange"},
+      {ErrorCode::LongitudeOutside, "LongitudeOutside"},
+      {ErrorCode::LatitudeOutside, "LatitudeOutside"},
+      {ErrorCode::InvalidLocation, "InvalidLocation"},
+  };
+  for (const auto& [code, name] : names) EXPECT_EQ(ErrorCodeName(code), name);
 }
 
 TEST(ErrorCodes, NumbersAreStable) {

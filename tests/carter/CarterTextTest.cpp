@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "carter/CarterText.hpp"
 #include "carter/Grid.hpp"
 #include "carter/RecordingSink.hpp"
@@ -31,6 +32,7 @@ struct GoodCase {
   double latitude;
   double longitude;
   CarterLocation expected;
+  std::string_view name;
 };
 
 class ToLocationGood : public testing::TestWithParam<GoodCase> {};
@@ -46,24 +48,38 @@ TEST_P(ToLocationGood, FindsTheLocation) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Points, ToLocationGood, testing::Values(
-    GoodCase{37.123456, -85.654321, {2472, 'S', 1260, 'E', 15,  7, 47}},  // H-47
-    GoodCase{37.0,      -85.0,      {   0, 'S',    0, 'E', 21,  6, 54}},  // corner of G-54
-    GoodCase{37.0,       85.0,      {   0, 'S',    0, 'E', 21,  6, 54}},  // positive longitude is west
-    GoodCase{36.75,     -88.5,      {   0, 'S',    0, 'E', 21,  3, 12}},  // lines belong north and west
-    GoodCase{36.5,      -89.5,      {   0, 'S',    0, 'E', 21,  0,  0}},  // corner of A-0
-    GoodCase{36.625,    -88.625,    {3034, 'N', 2446, 'W', 13,  1, 11}},  // halves go north and west
-    GoodCase{36.546704, -88.709861, {1200, 'N', 2000, 'W', 13,  0, 10}},  // back from A-10
-    GoodCase{37.51,     -85.03,     {2427, 'N',  967, 'W', 22, 12, 54}},  // M-54
-    GoodCase{37.5,      -85.0,      {   0, 'S',    0, 'E', 21, 12, 54}},  // corner of M-54
-    GoodCase{36.52,     -89.58333333, {1214, 'S',  0, 'W', 16,  0,  0}},  // west bound
-    GoodCase{37.52,     -81.93333333, {1214, 'S',  0, 'W', 20, 12, 91}}   // east bound, in M-91
-));
+    GoodCase{37.123456, -85.654321, {2472, 'S', 1260, 'E', 15,  7, 47}, "H-47"},
+    GoodCase{37.0,      -85.0,      {   0, 'S',    0, 'E', 21,  6, 54}, "corner of G-54"},
+    GoodCase{37.0,       85.0,      {   0, 'S',    0, 'E', 21,  6, 54}, "positive longitude is west"},
+    GoodCase{36.75,     -88.5,      {   0, 'S',    0, 'E', 21,  3, 12}, "lines belong north and west"},
+    GoodCase{36.5,      -89.5,      {   0, 'S',    0, 'E', 21,  0,  0}, "corner of A-0"},
+    GoodCase{36.625,    -88.625,    {3034, 'N', 2446, 'W', 13,  1, 11}, "halves go north and west"},
+    GoodCase{36.546704, -88.709861, {1200, 'N', 2000, 'W', 13,  0, 10}, "back from A-10"},
+    GoodCase{37.51,     -85.03,     {2427, 'N',  967, 'W', 22, 12, 54}, "M-54"},
+    GoodCase{37.5,      -85.0,      {   0, 'S',    0, 'E', 21, 12, 54}, "corner of M-54"},
+    GoodCase{36.52,     -89.58333333, {1214, 'S',  0, 'W', 16,  0,  0}, "west bound"},
+    GoodCase{37.52,     -81.93333333, {1214, 'S',  0, 'W', 20, 12, 91}, "east bound, in M-91"}
+), test::NamedCase{});
+
+// Centres of 5-minute sections near both ends of the grid and in its middle, as a user would
+// type them, worked out by hand: 1-minute section 13, whose south line lies 2 minutes above the
+// 5-minute row's and whose east line 2 minutes west of the column's; the footage from the nearer
+// line is the fraction of the minute times F or G, rounded (a half is measured from N or W).
+INSTANTIATE_TEST_SUITE_P(WorkedByHand, ToLocationGood, testing::Values(
+    // 2192.50002 minutes north, 5347.5 west; F = 6067.72 x 0.49998, G = 4897.97 x 0.5
+    GoodCase{36.541667, -89.125,     {3034, 'N', 2449, 'W', 13,  0,  5}, "A-5 centre"},
+    // 2257.5 minutes north, 5172.49998 west; F = 6068.90 x 0.5, G = 4828.81 x 0.49998
+    GoodCase{37.625,    -86.208333,  {3034, 'N', 2414, 'E', 13, 13, 40}, "N-40 centre"},
+    // 2347.5 minutes north, 5082.49998 west; F = 6070.47 x 0.5, G = 4730.25 x 0.49998
+    GoodCase{39.125,    -84.708333,  {3035, 'N', 2365, 'E', 13, 31, 58}, "FF-58 centre"}
+), test::NamedCase{});
 // clang-format on
 
 struct BadCase {
   double latitude;
   double longitude;
   std::string_view line;
+  std::string_view name;
 };
 
 class ToLocationBad : public testing::TestWithParam<BadCase> {};
@@ -92,29 +108,21 @@ TEST_P(ToLocationBad, PublicCallGivesTheSameWords) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Points, ToLocationBad, testing::Values(
-    // west of the state
-    BadCase{37.0,        -90.0,         "Longitude  90.000000 is outside of Kentucky for identifier = 9"},
-    // just west of the west bound
-    BadCase{37.0,        -89.58333334,  "Longitude  89.583333 is outside of Kentucky for identifier = 9"},
-    // number 91's easternmost 1-minute column
-    BadCase{37.52,       -81.925,       "Longitude  81.925000 is outside of Kentucky for identifier = 9"},
-    // both outside: the longitude is tested first
-    BadCase{40.0,         90.0,         "Longitude  90.000000 is outside of Kentucky for identifier = 9"},
-    // north of the north bound
-    BadCase{39.2,        -85.0,         "Latitude  39.200000 is outside of Kentucky for identifier = 9"},
-    // south of the south bound
-    BadCase{36.4,        -85.0,         "Latitude  36.400000 is outside of Kentucky for identifier = 9"},
-    // south of row A, on the south bound
-    BadCase{36.48333333, -88.0,         "Latitude  36.483333 is outside of Kentucky for identifier = 9"},
-    // south of row A
-    BadCase{36.49,       -88.0,         "Latitude  36.490000 is outside of Kentucky for identifier = 9"},
-    // south of row A, just below its south line
-    BadCase{36.49999999, -88.0,         "Latitude  36.500000 is outside of Kentucky for identifier = 9"},
-    // the north bound lies in row GG
-    BadCase{39.16666667, -84.5,         "5-minute section, \"GG-60\", is not in Kentucky at id 9"},
-    // gap inside row A
-    BadCase{36.55,       -87.5,         "5-minute section, \"A-24\", is not in Kentucky at id 9"}
-));
+    BadCase{37.0,        -90.0,         "Longitude  90.000000 is outside of Kentucky for identifier = 9", "west of the state"},
+    BadCase{37.0,        -89.58333334,  "Longitude  89.583333 is outside of Kentucky for identifier = 9", "just west of the west bound"},
+    BadCase{37.52,       -81.925,       "Longitude  81.925000 is outside of Kentucky for identifier = 9", "number 91's easternmost 1-minute column"},
+    BadCase{40.0,         90.0,         "Longitude  90.000000 is outside of Kentucky for identifier = 9", "both outside: the longitude is tested first"},
+    BadCase{39.2,        -85.0,         "Latitude  39.200000 is outside of Kentucky for identifier = 9", "north of the north bound"},
+    BadCase{36.4,        -85.0,         "Latitude  36.400000 is outside of Kentucky for identifier = 9", "south of the south bound"},
+    BadCase{36.48333333, -88.0,         "Latitude  36.483333 is outside of Kentucky for identifier = 9", "south of row A, on the south bound"},
+    BadCase{36.49,       -88.0,         "Latitude  36.490000 is outside of Kentucky for identifier = 9", "south of row A"},
+    BadCase{36.49999999, -88.0,         "Latitude  36.500000 is outside of Kentucky for identifier = 9", "south of row A, just below its south line"},
+    BadCase{39.16666667, -84.5,         "5-minute section, \"GG-60\", is not in Kentucky at id 9", "the north bound lies in row GG"},
+    BadCase{36.55,       -87.5,         "5-minute section, \"A-24\", is not in Kentucky at id 9", "gap inside row A"},
+    BadCase{37.0,        -0.0,          "Longitude   0.000000 is outside of Kentucky for identifier = 9", "a longitude of -0 is a zero: its magnitude has no minus sign"},
+    BadCase{-0.0,        -85.0,         "Latitude   0.000000 is outside of Kentucky for identifier = 9", "a latitude of -0 is a zero too"},
+    BadCase{-0.0000001,  -85.0,         "Latitude  -0.000000 is outside of Kentucky for identifier = 9", "a negative latitude that rounds to zero keeps its sign"}
+), test::NamedCase{});
 // clang-format on
 
 TEST(LatLongToCarterLocation, RefusesValuesThatAreNoNumbers) {
@@ -157,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Points, ToText, testing::Values(
     TextCase{36.5,      -89.5,      "0000FSL0000FEL21 A00", "0000 FSL x 0000 FEL 21- A-00"},
     TextCase{37.123456, -85.654321, "2472FSL1260FEL15 H47", "2472 FSL x 1260 FEL 15- H-47"},
     TextCase{36.625,    -88.625,    "3034FNL2446FWL13 B11", "3034 FNL x 2446 FWL 13- B-11"}
-));
+), test::CaseByField<&TextCase::normal>{});
 // clang-format on
 
 TEST(LatLongToCarter, FillsTwoLetterRows) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
 #include "carter/RecordingSink.hpp"
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Bounds, SectionInStateRows, testing::Values(
     InStateCase{"BB-78", 27, 78, false},   // gap inside row BB
     InStateCase{"FF-62", 31, 62, false},   // east of row FF
     InStateCase{"GG-60", 32, 60, false}    // row GG holds nothing
-));
+), test::CaseByField<&InStateCase::section>{});
 // clang-format on
 
 TEST(SectionInState, RowGGHoldsNoNumber) {
@@ -189,6 +190,7 @@ struct ToLatLongCase {
   CarterLocation location;
   const char* latitude;   // RealText of the latitude left in the output
   const char* longitude;  // RealText of the longitude left in the output
+  std::string_view name;
 };
 
 class ToLatLongGood : public testing::TestWithParam<ToLatLongCase> {};
@@ -206,19 +208,40 @@ TEST_P(ToLatLongGood, Converts) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Examples, ToLatLongGood, testing::Values(
-    ToLatLongCase{{1200, 'N', 2000, 'W', 13,  0, 10}, " 36.546704", "-88.709861"},  // worked example
-    ToLatLongCase{{   0, 'S',    0, 'E',  1,  0, 10}, " 36.566667", "-88.666667"},  // south-east corner
-    ToLatLongCase{{   0, 'N',    0, 'W',  1,  0, 10}, " 36.583333", "-88.683333"},  // north-west corner
-    ToLatLongCase{{   0, 'S', 4879, 'E', 21,  4, 10}, " 36.833333", "-88.683333"},  // footage equal to G
-    ToLatLongCase{{6067, 'S',    0, 'E', 21,  4, 10}, " 36.849998", "-88.666667"},  // just below F
-    ToLatLongCase{{   0, 'X',    0, '?', 21,  4, 10}, " 36.833333", "-88.666667"}   // other letters: S and E
-));
+    ToLatLongCase{{1200, 'N', 2000, 'W', 13,  0, 10}, " 36.546704", "-88.709861", "worked example"},
+    ToLatLongCase{{   0, 'S',    0, 'E',  1,  0, 10}, " 36.566667", "-88.666667", "south-east corner"},
+    ToLatLongCase{{   0, 'N',    0, 'W',  1,  0, 10}, " 36.583333", "-88.683333", "north-west corner"},
+    ToLatLongCase{{   0, 'S', 4879, 'E', 21,  4, 10}, " 36.833333", "-88.683333", "footage equal to G"},
+    ToLatLongCase{{6067, 'S',    0, 'E', 21,  4, 10}, " 36.849998", "-88.666667", "just below F"},
+    ToLatLongCase{{   0, 'X',    0, '?', 21,  4, 10}, " 36.833333", "-88.666667", "other letters are S and E"}
+), test::NamedCase{});
+
+// Corners and centres of 5-minute sections in rows near both ends of the grid and in its
+// middle. Worked out by hand: a corner lies on whole minutes (south line 2190 + 5 x row
+// minutes, east line 5370 - 5 x number minutes west, each 1-minute section 1 minute on), and a
+// centre is the middle of 1-minute section 13 with whole footages from the tables' F and G:
+// latitude = south line / 60 + (feet north of it / F) / 60, and the longitude likewise.
+INSTANTIATE_TEST_SUITE_P(WorkedByHand, ToLatLongGood, testing::Values(
+    // south line 2190, east line 5345; section 13: k = 32, F = 6067.72, G = 4897.97
+    ToLatLongCase{{   0, 'N',    0, 'E',  1,  0,  5}, " 36.583333", "-89.083333", "A-5 north-east corner"},
+    ToLatLongCase{{   0, 'S',    0, 'W', 25,  0,  5}, " 36.500000", "-89.166667", "A-5 south-west corner"},
+    ToLatLongCase{{3034, 'N', 2449, 'W', 13,  0,  5}, " 36.541666", "-89.125000", "A-5 centre"},
+    // N-40: south line 2255, east line 5170; section 13: k = 97, F = 6068.90, G = 4828.81
+    ToLatLongCase{{   0, 'N',    0, 'E',  1, 13, 40}, " 37.666667", "-86.166667", "N-40 north-east corner"},
+    ToLatLongCase{{   0, 'S',    0, 'W', 25, 13, 40}, " 37.583333", "-86.250000", "N-40 south-west corner"},
+    ToLatLongCase{{3034, 'N', 2414, 'W', 13, 13, 40}, " 37.625001", "-86.208335", "N-40 centre"},
+    // FF-58: south line 2345, east line 5080; section 13: k = 187, F = 6070.47, G = 4730.25
+    ToLatLongCase{{   0, 'N',    0, 'E',  1, 31, 58}, " 39.166667", "-84.666667", "FF-58 north-east corner"},
+    ToLatLongCase{{   0, 'S',    0, 'W', 25, 31, 58}, " 39.083333", "-84.750000", "FF-58 south-west corner"},
+    ToLatLongCase{{3035, 'N', 2365, 'W', 13, 31, 58}, " 39.125001", "-84.708334", "FF-58 centre"}
+), test::NamedCase{});
 // clang-format on
 
 struct ToLatLongBadCase {
   CarterLocation location;
   const char* latitude;  // RealText of the latitude left in the output
   const char* line;
+  std::string_view name;
 };
 
 class ToLatLongBad : public testing::TestWithParam<ToLatLongBadCase> {};
@@ -238,22 +261,22 @@ TEST_P(ToLatLongBad, RefusesWithOneLine) {
 INSTANTIATE_TEST_SUITE_P(Failures, ToLatLongBad, testing::Values(
     // east/west beyond G = 4879.00 leaves the latitude
     ToLatLongBadCase{{   0, 'S', 4880, 'E', 21,  4, 10}, " 36.833333",
-                     "Footage from east/west line is out of range at id 7"},
+                     "Footage from east/west line is out of range at id 7", "east/west beyond G leaves the latitude"},
     // north/south beyond F = 6067.91
     ToLatLongBadCase{{6068, 'N',    0, 'E', 21,  4, 10}, "  0.000000",
-                     "Footage from north/south line is out of range at id 7"},
+                     "Footage from north/south line is out of range at id 7", "north/south beyond F"},
     // both footages too big: north/south is tested first
     ToLatLongBadCase{{9000, 'N', 9000, 'E', 21,  4, 10}, "  0.000000",
-                     "Footage from north/south line is out of range at id 7"},
+                     "Footage from north/south line is out of range at id 7", "both footages too big"},
     // not in the state, footages not looked at
     ToLatLongBadCase{{9000, 'N',    0, 'E', 10,  2,  3}, "  0.000000",
-                     "5-minute section, \"C-3\", is not in Kentucky at id 7"},
+                     "5-minute section, \"C-3\", is not in Kentucky at id 7", "not in the state"},
     // 1-minute section outside the offset tables
     ToLatLongBadCase{{   0, 'S',    0, 'E', 26,  2, 23}, "  0.000000",
-                     "Error: 1-minute section number out of range at id 7"},
+                     "Error: 1-minute section number out of range at id 7", "1-minute section above 25"},
     ToLatLongBadCase{{   0, 'S',    0, 'E',  0,  2, 23}, "  0.000000",
-                     "Error: 1-minute section number out of range at id 7"}
-));
+                     "Error: 1-minute section number out of range at id 7", "1-minute section 0"}
+), test::NamedCase{});
 // clang-format on
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.hpp"
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(FirstText, ParseGood, testing::Values(
     GoodCase{Undecided, "10 - C - 23, 1200 FSL x 300 FWL", SectionFirst, {1200, 'S', 300, 'W', 10, 2, 23}},
     GoodCase{Undecided, "10 E 23 1200 FNL 300 FEL",     SectionFirst, {1200, 'N',  300, 'E', 10,  4, 23}},
     GoodCase{Undecided, "10 C 23 1200 FNL 300 FEL",     SectionFirst, {1200, 'N',  300, 'E', 10,  2, 23}}
-));
+), test::CaseByText{});
 
 INSTANTIATE_TEST_SUITE_P(FeetFirstRun, ParseGood, testing::Values(
     GoodCase{FeetFirst, "300 fel, 1200 fnl, 10 c 23",   FeetFirst, {1200, 'N', 300, 'E', 10,  2, 23}},
@@ -89,19 +90,20 @@ INSTANTIATE_TEST_SUITE_P(FeetFirstRun, ParseGood, testing::Values(
     GoodCase{FeetFirst, "1200FNL 300FEL 10-C-23 REMARK", FeetFirst, {1200, 'N', 300, 'E', 10, 2, 23}},
     GoodCase{FeetFirst, "1200FNL 300FEL 10-GG-91",      FeetFirst, {1200, 'N', 300, 'E', 10, 32, 91}},
     GoodCase{FeetFirst, "1200FNL 300FEL 10-C-0",        FeetFirst, {1200, 'N', 300, 'E', 10,  2,  0}}
-));
+), test::CaseByText{});
 
 INSTANTIATE_TEST_SUITE_P(SectionFirstRun, ParseGood, testing::Values(
     GoodCase{SectionFirst, "10-C-23 1200FNWL 300FSL",    SectionFirst, {300, 'S', 1200, 'W', 10, 2, 23}},
     GoodCase{SectionFirst, "10-C-23 1200 FNL 300 FELIX", SectionFirst, {1200, 'N', 300, 'E', 10, 2, 23}},
     GoodCase{SectionFirst, "25-GG-0 0 FSL 0 FEL",        SectionFirst, {0, 'S', 0, 'E', 25, 32, 0}}
-));
+), test::CaseByText{});
 // clang-format on
 
 struct BadCase {
   CarterFormat run;  // layout before the text; Undecided: first text of a run
   std::string_view text;
   Lines lines;  // every line written, in order
+  std::string_view name;
 };
 
 class ParseBad : public testing::TestWithParam<BadCase> {};
@@ -144,86 +146,55 @@ TEST_P(ParseBad, PublicCallGivesTheSameWords) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FeetFirstRun, ParseBad, testing::Values(
-    // two north/south pairs
-    BadCase{FeetFirst, "1200FNL 300FNL 10-C-23",     {"Error: east or west footages missing at id 7"}},
-    // two east/west pairs
-    BadCase{FeetFirst, "1200FEL 300FWL 10-C-23",     {"Error: north or south footages missing at id 7"}},
-    // direction token without a line letter
-    BadCase{FeetFirst, "1200FT 300FEL 10-C-23",      {"Error: can't find N, S, E, or W in \"FT\" at id 7"}},
-    // footage above 32767
-    BadCase{FeetFirst, "40000FNL 300FEL 10-C-23",    {"Error in footage value \"40000\" at id 7"}},
-    // eleven digits must not overflow
-    BadCase{FeetFirst, "12345678901FNL 300FEL 10-C-23", {"Error in footage value \"12345678901\" at id 7"}},
-    // no decimal footages
-    BadCase{FeetFirst, "1200.5FNL 300FEL 10-C-23",   {"Bad or unexpected character in Carter coordinate, \".\" at id 7"}},
-    // hyphen between the pairs
-    BadCase{FeetFirst, "1200FNL - 300FEL 10-C-23",   {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}},
-    // comma before x between the pairs; shown as written
-    BadCase{FeetFirst, "1200FNL ,x 300FEL 10-C-23",  {"Bad or unexpected character in Carter coordinate, \"x\" at id 7"}},
-    // tab before a hyphen ahead of the letter
+    BadCase{FeetFirst, "1200FNL 300FNL 10-C-23",     {"Error: east or west footages missing at id 7"}, "two north/south pairs"},
+    BadCase{FeetFirst, "1200FEL 300FWL 10-C-23",     {"Error: north or south footages missing at id 7"}, "two east/west pairs"},
+    BadCase{FeetFirst, "1200FT 300FEL 10-C-23",      {"Error: can't find N, S, E, or W in \"FT\" at id 7"}, "direction token without a line letter"},
+    BadCase{FeetFirst, "40000FNL 300FEL 10-C-23",    {"Error in footage value \"40000\" at id 7"}, "footage above 32767"},
+    BadCase{FeetFirst, "12345678901FNL 300FEL 10-C-23", {"Error in footage value \"12345678901\" at id 7"}, "eleven digits must not overflow"},
+    BadCase{FeetFirst, "1200.5FNL 300FEL 10-C-23",   {"Bad or unexpected character in Carter coordinate, \".\" at id 7"}, "no decimal footages"},
+    BadCase{FeetFirst, "1200FNL - 300FEL 10-C-23",   {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}, "hyphen between the pairs"},
+    BadCase{FeetFirst, "1200FNL ,x 300FEL 10-C-23",  {"Bad or unexpected character in Carter coordinate, \"x\" at id 7"}, "comma before x between the pairs; shown as written"},
     BadCase{FeetFirst, "1200FNL 300FEL 10\t-C-23",   {"Bad or unexpected character in Carter coordinate, \"-\" at id 7",
-                                                      "Can't find 5-minute section letter at id 7"}},
-    // 1-minute section above 25
-    BadCase{FeetFirst, "1200FNL 300FEL 26-C-23",     {"Error: 1-minute section number out of range at id 7"}},
-    // 1-minute section 0
-    BadCase{FeetFirst, "1200FNL 300FEL 0-C-23",      {"Error: 1-minute section number out of range at id 7"}},
-    // 1-minute section above 32767
-    BadCase{FeetFirst, "1200FNL 300FEL 99999-C-23",  {"Can't convert \"99999\" to integer 1-minute section number at id 7"}},
-    // no such row letter
+                                                      "Can't find 5-minute section letter at id 7"}, "tab before a hyphen ahead of the letter"},
+    BadCase{FeetFirst, "1200FNL 300FEL 26-C-23",     {"Error: 1-minute section number out of range at id 7"}, "1-minute section above 25"},
+    BadCase{FeetFirst, "1200FNL 300FEL 0-C-23",      {"Error: 1-minute section number out of range at id 7"}, "1-minute section 0"},
+    BadCase{FeetFirst, "1200FNL 300FEL 99999-C-23",  {"Can't convert \"99999\" to integer 1-minute section number at id 7"}, "1-minute section above 32767"},
     BadCase{FeetFirst, "1200FNL 300FEL 10-HH-23",    {"Invalid Carter coordinate 5-minute letter \"HH\" at id 7",
-                                                      "Can't convert \"HH\" to 5-minute section letter at id 7"}},
-    // three letters, upper-cased in the lines
+                                                      "Can't convert \"HH\" to 5-minute section letter at id 7"}, "no such row letter"},
     BadCase{FeetFirst, "1200FNL 300FEL 10-aaa-23",   {"Invalid Carter coordinate 5-minute letter \"AAA\" at id 7",
-                                                      "Can't convert \"AAA\" to 5-minute section letter at id 7"}},
-    // 5-minute number above 91
-    BadCase{FeetFirst, "1200FNL 300FEL 10-C-92",     {"Error: 5-minute section number, 92, out of range at id 7"}},
-    // leading zeros not repeated in the line
-    BadCase{FeetFirst, "1200FNL 300FEL 10-C-0092",   {"Error: 5-minute section number, 92, out of range at id 7"}},
-    // 5-minute number above 32767
-    BadCase{FeetFirst, "1200FNL 300FEL 10-c-99999",  {"Can't convert \"99999\" to integer 5-minute section number at id 7"}},
-    // ends before the section part
+                                                      "Can't convert \"AAA\" to 5-minute section letter at id 7"}, "three letters, upper-cased in the lines"},
+    BadCase{FeetFirst, "1200FNL 300FEL 10-C-92",     {"Error: 5-minute section number, 92, out of range at id 7"}, "5-minute number above 91"},
+    BadCase{FeetFirst, "1200FNL 300FEL 10-C-0092",   {"Error: 5-minute section number, 92, out of range at id 7"}, "leading zeros not repeated in the line"},
+    BadCase{FeetFirst, "1200FNL 300FEL 10-c-99999",  {"Can't convert \"99999\" to integer 5-minute section number at id 7"}, "5-minute number above 32767"},
     BadCase{FeetFirst, "1200FNL 300FEL",             {"Carter coordinate not complete at id 7",
-                                                      "Error: Can't find 1-minute section number at id 7"}},
-    // ends before the letter
+                                                      "Error: Can't find 1-minute section number at id 7"}, "ends before the section part"},
     BadCase{FeetFirst, "1200FNL 300FEL 10-",         {"Carter coordinate not complete at id 7",
-                                                      "Can't find 5-minute section letter at id 7"}},
-    // ends before the number
+                                                      "Can't find 5-minute section letter at id 7"}, "ends before the letter"},
     BadCase{FeetFirst, "1200FNL 300FEL 10-C",        {"Carter coordinate not complete at id 7",
-                                                      "Can't find 5-minute section number at id 7"}},
-    // ends in separators before the second pair
-    BadCase{FeetFirst, "1200FNL   ",                 {"Carter coordinate not complete at id 7"}},
-    BadCase{FeetFirst, "1200FNL x,\t",               {"Carter coordinate not complete at id 7"}},
-    // ends before the first direction token
-    BadCase{FeetFirst, "1200",                       {"Carter coordinate not complete at id 7"}},
-    // empty text
-    BadCase{FeetFirst, "",                           {"Carter coordinate not complete at id 7"}},
-    // a section-first text in a feet-first run
-    BadCase{FeetFirst, "10-C-23 1200FNL 300FEL",     {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}},
-    // detection is not repeated
-    BadCase{FeetFirst, "ABC",                        {"Bad or unexpected character in Carter coordinate, \"A\" at id 7"}}
-));
+                                                      "Can't find 5-minute section number at id 7"}, "ends before the number"},
+    BadCase{FeetFirst, "1200FNL   ",                 {"Carter coordinate not complete at id 7"}, "ends in spaces before the second pair"},
+    BadCase{FeetFirst, "1200FNL x,\t",               {"Carter coordinate not complete at id 7"}, "ends in x, a comma and a tab before the second pair"},
+    BadCase{FeetFirst, "1200",                       {"Carter coordinate not complete at id 7"}, "ends before the first direction token"},
+    BadCase{FeetFirst, "",                           {"Carter coordinate not complete at id 7"}, "empty text"},
+    BadCase{FeetFirst, "10-C-23 1200FNL 300FEL",     {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}, "a section-first text in a feet-first run"},
+    BadCase{FeetFirst, "ABC",                        {"Bad or unexpected character in Carter coordinate, \"A\" at id 7"}, "detection is not repeated"}
+), test::NamedCase{});
 
 INSTANTIATE_TEST_SUITE_P(SectionFirstRun, ParseBad, testing::Values(
-    // a feet-first text in a section-first run
-    BadCase{SectionFirst, "1200FNL 300FEL 10-C-23",  {"Error: 1-minute section number out of range at id 7"}},
-    // hyphen before the first pair
-    BadCase{SectionFirst, "10-C-23-1200FNL 300FEL",  {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}},
-    // ends in spaces before the second pair
-    BadCase{SectionFirst, "10-C-23 1200FNL   ",      {"Carter coordinate not complete at id 7"}}
-));
+    BadCase{SectionFirst, "1200FNL 300FEL 10-C-23",  {"Error: 1-minute section number out of range at id 7"}, "a feet-first text in a section-first run"},
+    BadCase{SectionFirst, "10-C-23-1200FNL 300FEL",  {"Bad or unexpected character in Carter coordinate, \"-\" at id 7"}, "hyphen before the first pair"},
+    BadCase{SectionFirst, "10-C-23 1200FNL   ",      {"Carter coordinate not complete at id 7"}, "ends in spaces before the second pair"}
+), test::NamedCase{});
 
 // First texts that decide a layout and then fail to parse: the run goes on.
 INSTANTIATE_TEST_SUITE_P(FirstText, ParseBad, testing::Values(
-    // section first at the row letter; then the number is missing
     BadCase{Undecided, "10 C",                       {"Carter coordinate not complete at id 1",
-                                                      "Can't find 5-minute section number at id 1"}},
-    // section first at AN, which is no row letter
+                                                      "Can't find 5-minute section number at id 1"}, "section first at the row letter; then the number is missing"},
     BadCase{Undecided, "10 AN 300 FEL 5-C-23",       {"Invalid Carter coordinate 5-minute letter \"AN\" at id 1",
-                                                      "Can't convert \"AN\" to 5-minute section letter at id 1"}},
-    // detection skips the leading hyphen, the parse does not
+                                                      "Can't convert \"AN\" to 5-minute section letter at id 1"}, "section first at AN, which is no row letter"},
     BadCase{Undecided, "-10-C-23 1200FNL 300FEL",    {"Bad or unexpected character in Carter coordinate, \"-\" at id 1",
-                                                      "Error: Can't find 1-minute section number at id 1"}}
-));
+                                                      "Error: Can't find 1-minute section number at id 1"}, "detection skips the leading hyphen, the parse does not"}
+), test::NamedCase{});
 // clang-format on
 
 TEST(ParseFirstText, FailedPartsOfDecidingTextsKeepTheLayout) {
@@ -244,6 +215,7 @@ TEST(ParseFirstText, FailedPartsOfDecidingTextsKeepTheLayout) {
 struct UndecidableCase {
   std::string_view text;
   Lines scannerLines;  // lines of detection's scanner before the three closing lines
+  std::string_view name;
 };
 
 class UndecidableFirstText : public testing::TestWithParam<UndecidableCase> {};
@@ -269,23 +241,15 @@ TEST_P(UndecidableFirstText, EndsTheRun) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Detection, UndecidableFirstText, testing::Values(
-    // no digit to start with
-    UndecidableCase{"ABC",                           {"Bad or unexpected character in Carter coordinate, \"A\" at id 1"}},
-    // nothing after the first number
-    UndecidableCase{"10",                            {"Carter coordinate not complete at id 1"}},
-    // nothing at all
-    UndecidableCase{"",                              {"Carter coordinate not complete at id 1"}},
-    // only separators
-    UndecidableCase{" -x\t",                         {"Carter coordinate not complete at id 1"}},
-    // first number too big: no line of its own
-    UndecidableCase{"12345678901FNL 300FEL 10-C-23", {}},
-    // second number too big: no line of its own
-    UndecidableCase{"10FNL 99999FEL 10-C-23",        {}},
-    // direction token but no second number
-    UndecidableCase{"10FNL",                         {"Carter coordinate not complete at id 1"}},
-    // a digit cannot follow the first number directly after spaces and a comma
-    UndecidableCase{"10 ,5",                         {"Bad or unexpected character in Carter coordinate, \"5\" at id 1"}}
-));
+    UndecidableCase{"ABC",                           {"Bad or unexpected character in Carter coordinate, \"A\" at id 1"}, "no digit to start with"},
+    UndecidableCase{"10",                            {"Carter coordinate not complete at id 1"}, "nothing after the first number"},
+    UndecidableCase{"",                              {"Carter coordinate not complete at id 1"}, "nothing at all"},
+    UndecidableCase{" -x\t",                         {"Carter coordinate not complete at id 1"}, "only separators"},
+    UndecidableCase{"12345678901FNL 300FEL 10-C-23", {}, "first number too big: no line of its own"},
+    UndecidableCase{"10FNL 99999FEL 10-C-23",        {}, "second number too big: no line of its own"},
+    UndecidableCase{"10FNL",                         {"Carter coordinate not complete at id 1"}, "direction token but no second number"},
+    UndecidableCase{"10 ,5",                         {"Bad or unexpected character in Carter coordinate, \"5\" at id 1"}, "a digit cannot follow the first number directly after spaces and a comma"}
+), test::NamedCase{});
 // clang-format on
 
 TEST(ParseFirstText, LayoutIsKeptForTheRestOfTheRun) {

@@ -1,5 +1,7 @@
 // Whole-state round trip: points in every 1-minute section of every 5-minute section in the state
-// are written as Carter text, read back and converted back to latitude and longitude.
+// are written as Carter text, read back and converted back to latitude and longitude. The points
+// come from the grid's own constants, so this proves that both directions agree; the grid itself
+// is checked against points worked out by hand in GridTest and CarterTextTest.
 #include <gtest/gtest.h>
 
 #include <cmath>

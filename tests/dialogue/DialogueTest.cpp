@@ -107,6 +107,46 @@ TEST(Dialogue, LatLongKeyboardRun) {
   EXPECT_EQ(run.exitCode, 0);
 }
 
+struct ResumeCase {
+  std::string_view where;
+  std::string keys;
+  std::size_t resumeAt;     // keys read before the run is suspended and resumed
+  std::string_view redraw;  // what the screen gets when the run goes on
+};
+
+TEST(Dialogue, AResumedRunWritesTheQuestionAgain) {
+  const std::string run = std::string(CarterKeyboard) + "1200FNL 300FEL 10-C-23\nq\ny";
+  const std::size_t atPrompt = std::string_view(CarterKeyboard).size();
+  const ResumeCase cases[] = {
+      {"a line partly typed", run, atPrompt + 7,
+       "\rEnter Carter coordinate or QUIT to quit: 1200FNL"},
+      {"a line not yet begun", run, atPrompt, "\rEnter Carter coordinate or QUIT to quit: "},
+      {"a yes/no question", run, 1,
+       "\rDo you want to convert latitude and longitude to Carters (y/n)? "},
+      // the bell is not written again
+      {"a yes/no question after a wrong key", " x" + run.substr(1), 2,
+       "\rDo you want to convert latitude and longitude to Carters (y/n)? "},
+      {"a pause", run, 0, "\rPress any key to continue or press ESC to quit\n"},
+      {"the quit question", run, run.size() - 1, "\rDo you really want to quit (y/n)? "},
+  };
+  for (const ResumeCase& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::string errors;
+    testing::ScriptKeyboard plainKeys(c.keys);
+    testing::RecordingScreen plain;
+    EXPECT_EQ(dialogue::RunCarter(plainKeys, plain, errors), 0);
+    testing::ScriptKeyboard keys(c.keys);
+    keys.ResumeAt(c.resumeAt);
+    testing::RecordingScreen resumed;
+    EXPECT_EQ(dialogue::RunCarter(keys, resumed, errors), 0);
+    // The same run, with the question written again where the run went on.
+    const std::size_t at = resumed.Text().find('\r');
+    ASSERT_NE(at, std::string::npos) << resumed.Text();
+    EXPECT_EQ(resumed.Text(),
+              plain.Text().substr(0, at) + std::string(c.redraw) + plain.Text().substr(at));
+  }
+}
+
 TEST_F(DialogueFiles, CarterFileRunWithOutputFile) {
   const std::string input = Path("wells.txt");
   const std::string output = Path("wells.out");

@@ -227,6 +227,30 @@ TEST_F(DialogueFiles, LatLongRecordsExpandedOnTheScreenOnly) {
   EXPECT_EQ(run.rest, "");
 }
 
+TEST_F(DialogueFiles, FieldsOneCharacterLongAndAtOffsetOne) {
+  // Record length 9: identifier 1 at 0, latitude 4 at 1 (the smallest offset), longitude 3 at 6.
+  const std::string input = Path("points.txt");
+  WriteFile(input,
+            "A37.5 -85\r\n"
+            "B37.0 -85\r\n"
+            "C37.5 -8\r\n");
+  const RunResult run = RunScript(" ynn" + input + "\nn9\n1\n0\n4\n1\n3\n6\nn" + "abc");
+  const std::string pause(PausePrompt);
+  EXPECT_EQ(run.screen,
+            Asked(DirectionQuestion, 'y') + Asked(KeyboardQuestion, 'n') +
+                Asked(ExpandedQuestion, 'n') + Typed(InputPrompt, input) +
+                Asked(PauseQuestion, 'n') + Typed(RecordLengthPrompt, "9") +
+                Typed(IdLengthPrompt, "1") + Typed(IdOffsetPrompt, "0") +
+                Typed(LatLengthPrompt, "4") + Typed(LatOffsetPrompt, "1") +
+                Typed(LonLengthPrompt, "3") + Typed(LonOffsetPrompt, "6") + "\n" +
+                Asked(SaveQuestion, 'n') + "\n" +
+                "A \"0000FSL0000FEL21 M54\"  37.500000 -85.000000\n" + pause +
+                "B \"0000FSL0000FEL21 G54\"  37.000000 -85.000000\n" + pause + std::string(PastEnd) +
+                "longitude\nFound \"-8\" at id C\n" + pause + "Bye\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.rest, "");
+}
+
 TEST_F(DialogueFiles, LongLinesAreCutAt2048Characters) {
   const std::string input = Path("long.txt");
   const std::string output = Path("long.out");
@@ -624,6 +648,79 @@ TEST_F(DialogueFiles, EscAtABadRecordsPauseQuits) {
       << run.screen;
   EXPECT_EQ(ReadFile(output), std::string(A1Line) + "\r\n" + std::string(A2Line) + "\r\n");
   EXPECT_EQ(run.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace carter
+
+namespace carter {
+namespace {
+
+// Records whose identifiers, Carter texts and fields hold escape sequences and other controls.
+constexpr std::string_view HostileCarterRecords =
+    "\x1b[2J  1200FNL 300FEL 10-C-23  \r\n"     // clears the screen: a success
+    "\x1b[1mB 1200FNL 300FNL 10-C\x1b[0m \r\n"  // bold on, and off in the Carter text: fails
+    "\x1b]0;x\x07"
+    "1200FNL 300FEL 10-C-23\x07\x7f\r\n"  // sets the window title; bell, DEL
+    "   B4 12\x1b[31m\r\n";               // colour on in a field past the end
+
+constexpr std::string_view HostileLatLongRecords =
+    "\x1b[5mP 37.5\x1b[0m    -85.0       \r\n"  // a latitude field that is no number
+    "\x1b[8mQ 39.2         -85         \r\n";   // a latitude outside, quoting the identifier
+
+TEST_F(DialogueFiles, InputTextsShowTheirControlBytesOnATerminal) {
+  const std::string input = Path("hostile.txt");
+  const std::string output = Path("hostile.out");
+  WriteFile(input, std::string(HostileCarterRecords));
+  // A wrong key at the first question: the program's own bell stays a bell.
+  const std::string keys = " x" + CarterFileKeys(input, 'n', output).substr(1) + "a";
+  std::string setup = CarterFileSetup(input, 'n', output);
+  setup.insert(setup.find("(y/n)? ") + 7, "\a");
+
+  const RunResult shown = RunScript(keys, std::string::npos, 0, true);
+  EXPECT_EQ(shown.screen, setup +
+                              "^[[2J  \"1200FNL 300FEL 10-C-23  \"  36.730037 -87.584357\n"
+                              "Error: east or west footages missing at id ^[[1mB\n"
+                              "^[[1mB \"1200FNL 300FNL 10-C^[[0m \"\n"
+                              "^[]0;x \"1200FNL 300FEL 10-C-23^G^?\"  36.730037 -87.584357\n"
+                              "Attempt to read past end of string while reading Carter coordinate\n"
+                              "Found \"12^[[31m\" at id    B4\n" +
+                              std::string(PausePrompt) + "Bye\n");
+  // The output file keeps every byte.
+  const std::string outputFile =
+      "\x1b[2J  \"1200FNL 300FEL 10-C-23  \"  36.730037 -87.584357\r\n"
+      "\x1b[1mB \"1200FNL 300FNL 10-C\x1b[0m \"   0.000000   0.000000\r\n"
+      "\x1b]0;x \"1200FNL 300FEL 10-C-23\x07\x7f\"  36.730037 -87.584357\r\n";
+  EXPECT_EQ(ReadFile(output), outputFile);
+  EXPECT_EQ(shown.exitCode, 0);
+
+  // A screen that is no terminal gets the bytes as they are.
+  fs::remove(output);
+  const RunResult piped = RunScript(keys);
+  EXPECT_EQ(piped.screen, setup +
+                              "\x1b[2J  \"1200FNL 300FEL 10-C-23  \"  36.730037 -87.584357\n"
+                              "Error: east or west footages missing at id \x1b[1mB\n"
+                              "\x1b[1mB \"1200FNL 300FNL 10-C\x1b[0m \"\n"
+                              "\x1b]0;x \"1200FNL 300FEL 10-C-23\x07\x7f\"  36.730037 -87.584357\n"
+                              "Attempt to read past end of string while reading Carter coordinate\n"
+                              "Found \"12\x1b[31m\" at id    B4\n" +
+                              std::string(PausePrompt) + "Bye\n");
+  EXPECT_EQ(ReadFile(output), outputFile);
+}
+
+TEST_F(DialogueFiles, LatLongInputTextsShowTheirControlBytesOnATerminal) {
+  const std::string input = Path("hostile.txt");
+  WriteFile(input, std::string(HostileLatLongRecords));
+  const RunResult shown =
+      RunScript(LatLongFileKeys('n', input, 'n', "") + "a", std::string::npos, 0, true);
+  EXPECT_EQ(shown.screen, LatLongFileSetup('n', input, 'n', "") +
+                              "Bad input for latitude\n"
+                              "Found \"37.5^[[0m    \" at id ^[[5mP\n" +
+                              std::string(PausePrompt) +
+                              "Latitude  39.200000 is outside of Kentucky for identifier = ^[[8mQ\n"
+                              "^[[8mQ  39.200000 -85.000000\n"
+                              "Bye\n");
+  EXPECT_EQ(shown.exitCode, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/KeyboardScreen.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::testing {
 
@@ -19,8 +20,15 @@ class ScriptKeyboard : public platform::Keyboard {
                           int signal = 0)
       : keys_(std::move(keys)), signalAt_(signalAt), signal_(signal) {}
 
+  // The run is suspended and resumed once the keys before at have been read.
+  void ResumeAt(std::size_t at) { resumeAt_ = at; }
+
   platform::Key ReadKey() override {
     if (at_ >= signalAt_) return {platform::KeyKind::Signal, 0, signal_};
+    if (at_ == resumeAt_) {
+      resumeAt_ = std::string::npos;
+      return {platform::KeyKind::Resumed, 0, 0};
+    }
     if (at_ >= keys_.size()) return {platform::KeyKind::EndOfInput, 0, 0};
     const auto code = static_cast<unsigned char>(keys_[at_++]);
     if (code == '\r' && at_ < keys_.size() && keys_[at_] == '\n') ++at_;
@@ -44,12 +52,22 @@ class ScriptKeyboard : public platform::Keyboard {
   std::size_t at_ = 0;
   std::size_t signalAt_;
   int signal_;
+  std::size_t resumeAt_ = std::string::npos;
 };
 
 class RecordingScreen : public platform::Screen {
  public:
+  // showsControls: the screen records untrusted lines as a terminal shows them.
+  explicit RecordingScreen(bool showsControls = false) : showsControls_(showsControls) {}
+
   bool Write(std::string_view text) override {
     text_ += text;
+    return true;
+  }
+  bool WriteUntrustedLine(std::string_view text) override {
+    if (!showsControls_) return WriteLine(text);
+    platform::AppendVisible(text_, text);
+    text_ += '\n';
     return true;
   }
   bool Flush() override { return true; }
@@ -62,6 +80,7 @@ class RecordingScreen : public platform::Screen {
   void Clear() { text_.clear(); }
 
  private:
+  bool showsControls_;
   std::string text_;
   int clears_ = 0;
 };

@@ -26,10 +26,11 @@ struct RunResult {
   std::string rest;  // keys the run did not read
 };
 
+// screenShowsControls: the screen shows untrusted lines as a terminal does.
 inline RunResult RunScript(const std::string& keys, std::size_t signalAt = std::string::npos,
-                           int signal = 0) {
+                           int signal = 0, bool screenShowsControls = false) {
   ScriptKeyboard keyboard(keys, signalAt, signal);
-  RecordingScreen screen;
+  RecordingScreen screen(screenShowsControls);
   RunResult result;
   result.exitCode = dialogue::RunCarter(keyboard, screen, result.errorText);
   result.rest = keyboard.Rest();

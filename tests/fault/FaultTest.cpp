@@ -477,6 +477,90 @@ struct Step {
   int signo = 0;
 };
 
+// carter as a foreground job on a new pseudo-terminal (RunCarterAsAJob), read and typed to by
+// the test.
+class TerminalSession {
+ public:
+  explicit TerminalSession(const fs::path& directory) {
+    leader_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+    if (leader_ == 0) ::_exit(RunCarterAsAJob(directory));
+    if (leader_ > 0 && WaitFor("[PID ")) job_ = std::stoi(output_.substr(from_));
+  }
+  ~TerminalSession() {
+    if (master_ >= 0) ::close(master_);
+    int status = 0;
+    if (leader_ > 0) ::waitpid(leader_, &status, 0);
+  }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  bool Started() const { return job_ > 0; }
+  pid_t Job() const { return job_; }
+  // Everything the terminal has shown so far.
+  const std::string& Output() const { return output_; }
+  void Type(std::string_view keys) const { WriteAll(master_, keys); }
+
+  // Reads the terminal until marker appears after the last marker found.
+  bool WaitFor(std::string_view marker) {
+    for (;;) {
+      const std::size_t at = output_.find(marker, from_);
+      if (at != std::string::npos) {
+        from_ = at + marker.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline_ - std::chrono::steady_clock::now());
+      pollfd p{master_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buffer[4096];
+      const ssize_t got = ::read(master_, buffer, sizeof buffer);
+      if (got <= 0) return false;  // EIO: the terminal's last user has gone
+      output_.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+
+  // Whether the program has the terminal in its own mode: no canonical lines, no echo.
+  bool WaitForOwnMode() const {
+    termios settings{};
+    do {
+      ::tcgetattr(master_, &settings);
+      if ((settings.c_lflag & (ICANON | ECHO)) == 0) return true;
+      ::usleep(1000);
+    } while (std::chrono::steady_clock::now() < deadline_);
+    return false;
+  }
+
+  // Waits for each step's text, then types its keys or sends its signal; false at the first
+  // text that never came (the failure names it).
+  ::testing::AssertionResult Run(const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+      if (!WaitFor(step.waitFor)) {
+        return ::testing::AssertionFailure() << "never came: " << step.waitFor << "\n" << output_;
+      }
+      if (!WaitForOwnMode()) return ::testing::AssertionFailure() << "own mode\n" << output_;
+      if (step.signo != 0) ::kill(job_, step.signo);
+      Type(step.keys);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The program's exit code and whether it left the terminal as it was, as "[EXIT n SAME]".
+  std::string Exit() {
+    if (!WaitFor("[EXIT ")) return "never ended";
+    const std::size_t start = from_ - 6;
+    if (!WaitFor("]")) return "never ended";
+    return output_.substr(start, from_ - start);
+  }
+
+ private:
+  int master_ = -1;
+  pid_t leader_ = -1;
+  pid_t job_ = -1;
+  std::string output_;
+  std::size_t from_ = 0;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + Patience;
+};
+
 struct WayOut {
   std::string_view name;
   std::vector<Step> steps;
@@ -533,7 +617,9 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
         {"Carters (y/n)? ", "\x1b[Bn"},
         {"keyboard (y/n)? ", "y"},
         {"file (y/n)? ", "n"},
-        {Prompt, "XYZ\x1b" "1200FNL 300FE\x1b[DX\x7fL 10-C-23\r"},
+        {Prompt,
+         "XYZ\x1b"
+         "1200FNL 300FE\x1b[DX\x7fL 10-C-23\r"},
         {"    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357", ""},
         {Prompt, "QUIT\r"},
         {Quit, "y"}},
@@ -543,61 +629,97 @@ TEST(FaultTerminal, EveryWayOutLeavesTheTerminalAsItWas) {
       {"SIGHUP", then(keyboardRun, {{Prompt, "", SIGHUP}}), 129},
       {"Ctrl-Z and resume",
        then(keyboardRun, {{Prompt, "\x1a"}, {"[STOPPED SAME]", "QUIT\r"}, {Quit, "y"}}), 0},
+      // After a resume the question and the text typed so far are written again.
+      {"Ctrl-Z in a typed line",
+       then(keyboardRun,
+            {{Prompt, "1200FNL"},
+             {"1200FNL", "\x1a"},
+             {"[STOPPED SAME]", ""},
+             {"\rEnter Carter coordinate or QUIT to quit: 1200FNL", " 300FEL 10-C-23\r"},
+             {"    1 \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357", "QUIT\r"},
+             {Quit, "y"}}),
+       0},
+      {"Ctrl-Z at a question",
+       then(keyboardRun, {{Prompt, "QUIT\r"},
+                          {Quit, "\x1a"},
+                          {"[STOPPED SAME]", ""},
+                          {"\rDo you really want to quit (y/n)? ", "y"}}),
+       0},
+      {"Ctrl-Z at a pause",
+       {{Title, "\x1a"},
+        {"[STOPPED SAME]", ""},
+        {"\rPress any key to continue or press ESC to quit\r\n", "\x1b"},
+        {Quit, "y"}},
+       0},
   };
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.name);
     WorkDirectory directory;
     directory.Write("in.txt", "    11200FNL 300FEL 10-C-23      \r\n");
-    int master = -1;
-    const pid_t leader = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (leader == 0) ::_exit(RunCarterAsAJob(directory.Path()));
-    ASSERT_GT(leader, 0);
-    std::string output;
-    std::size_t from = 0;
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    // Reads the terminal until marker appears after the last marker found.
-    const auto waitFor = [&](std::string_view marker) {
-      for (;;) {
-        const std::size_t at = output.find(marker, from);
-        if (at != std::string::npos) {
-          from = at + marker.size();
-          return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{master, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-        char buffer[4096];
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got <= 0) return false;  // EIO: the terminal's last user has gone
-        output.append(buffer, static_cast<std::size_t>(got));
-      }
-    };
-    // Whether the program has the terminal in its own mode: no canonical lines, no echo.
-    const auto waitForOwnMode = [&] {
-      termios settings{};
-      do {
-        ::tcgetattr(master, &settings);
-        if ((settings.c_lflag & (ICANON | ECHO)) == 0) return true;
-        ::usleep(1000);
-      } while (std::chrono::steady_clock::now() < deadline);
-      return false;
-    };
-    ASSERT_TRUE(waitFor("[PID ")) << output;
-    const pid_t job = std::stoi(output.substr(from));
-    for (const Step& step : way.steps) {
-      ASSERT_TRUE(waitFor(step.waitFor)) << step.waitFor << "\n" << output;
-      ASSERT_TRUE(waitForOwnMode()) << output;
-      if (step.signo != 0) ::kill(job, step.signo);
-      WriteAll(master, step.keys);
-    }
-    ASSERT_TRUE(waitFor("[EXIT ")) << output;
-    ASSERT_TRUE(waitFor("]")) << output;
-    EXPECT_NE(output.find("[EXIT " + std::to_string(way.exitCode) + " SAME]"), std::string::npos)
-        << output;
-    ::close(master);
-    int status = 0;
-    ::waitpid(leader, &status, 0);
+    TerminalSession session(directory.Path());
+    ASSERT_TRUE(session.Started()) << session.Output();
+    ASSERT_TRUE(session.Run(way.steps));
+    EXPECT_EQ(session.Exit(), "[EXIT " + std::to_string(way.exitCode) + " SAME]")
+        << session.Output();
+  }
+}
+
+// Records that try to drive the terminal: clear it, set its window title, fake a result line
+// after a carriage return, leave bold and colours on, ring it.
+constexpr std::string_view HostileRecords =
+    "\x1b[2J 1200FNL 300FEL 10-C-23\r\n"
+    "\x1b]0;1200FNL 300FEL 10-C-23\x07\r\n"
+    "  \x08\x08\x7f"
+    "1200FNL 300FEL 10-C-23\r\n"
+    "\x1b[31m1200FNL 300FNL 10-C-23\r\n";
+
+TEST(FaultTerminal, AnInputFileCannotDriveTheTerminal) {
+  WorkDirectory directory;
+  directory.Write("in.txt", HostileRecords);
+  TerminalSession session(directory.Path());
+  ASSERT_TRUE(session.Started()) << session.Output();
+  std::vector<Step> steps = CarterFileRunSteps("Press any key to continue or press ESC to quit");
+  ASSERT_TRUE(session.Run(steps));
+  EXPECT_EQ(session.Exit(), "[EXIT 0 SAME]") << session.Output();
+  // Only the program's own clearing reaches the terminal as an escape sequence; the records'
+  // controls are shown in caret notation.
+  std::string shown = session.Output();
+  for (std::size_t at = shown.find("\x1b[H\x1b[2J"); at != std::string::npos;
+       at = shown.find("\x1b[H\x1b[2J")) {
+    shown.erase(at, 7);
+  }
+  EXPECT_EQ(shown.find_first_of("\x1b\x07\x08\x7f"), std::string::npos) << shown;
+  for (const std::string_view line : {
+           "^[[2J  \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n"sv,
+           "^[]0;1 \"200FNL 300FEL 10-C-23^G\"  36.732784 -87.584357\r\n"sv,
+           "  ^H^H^? \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\r\n"sv,
+           "Error: east or west footages missing at id ^[[31m\r\n"sv,
+           "^[[31m \"1200FNL 300FNL 10-C-23\"\r\n"sv,
+       }) {
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  }
+  // The output file keeps the bytes.
+  std::vector<std::string> lines;
+  ASSERT_TRUE(SplitOutputLines(directory.Read("out.txt"), lines));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "\x1b[2J  \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357");
+  EXPECT_EQ(lines[1], "\x1b]0;1 \"200FNL 300FEL 10-C-23\x07\"  36.732784 -87.584357");
+}
+
+TEST(FaultOutput, AScreenThatIsNoTerminalGetsTheInputBytesAsTheyAre) {
+  WorkDirectory directory;
+  directory.Write("in.txt", HostileRecords);
+  Carter carter(directory.Path());
+  carter.Type(CarterFileRun("out.txt"));
+  carter.EndKeys();
+  EXPECT_EQ(carter.Wait(), 0);
+  for (const std::string_view line : {
+           "\x1b[2J  \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n"sv,
+           "\x1b]0;1 \"200FNL 300FEL 10-C-23\x07\"  36.732784 -87.584357\n"sv,
+           "  \x08\x08\x7f \"1200FNL 300FEL 10-C-23\"  36.730037 -87.584357\n"sv,
+           "Error: east or west footages missing at id \x1b[31m\n"sv,
+       }) {
+    EXPECT_NE(carter.Screen().find(line), std::string::npos) << line << "\n" << carter.Screen();
   }
 }
 

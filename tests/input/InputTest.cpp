@@ -118,6 +118,23 @@ TEST(ExtractField, CutsFieldsAndReportsFieldsPastTheEnd) {
        false,
        "AB",
        {"Attempt to read past end of string while reading identifier", "Found \"AB\""}},
+      {"X7 37.5", "identifier", 0, 1, true, "X", {}},     // one character long
+      {"X7 37.5", "latitude", 1, 1, true, "7", {}},       // at offset 1, one character long
+      {"X7 37.5", "latitude", 1, 6, true, "7 37.5", {}},  // at offset 1, to the record's end
+      {"AB",
+       "longitude",
+       1,
+       2,
+       false,
+       "B",  // at offset 1, one past the end
+       {"Attempt to read past end of string while reading longitude", "Found \"B\" at id  A1"}},
+      {"A",
+       "longitude",
+       1,
+       1,
+       false,
+       "",  // one character long, just past the end
+       {"Attempt to read past end of string while reading longitude", "Found \"\" at id  A1"}},
   };
   for (const auto& c : cases) {
     RecordingSink sink;

@@ -48,6 +48,8 @@ std::string KeyText(const Key& key) {
       return "E";
     case KeyKind::Signal:
       return "G" + std::to_string(key.signal);
+    case KeyKind::Resumed:
+      return "R";
   }
   return "?";
 }
@@ -266,6 +268,30 @@ TEST(TerminalConsole, BackspaceAndEscEditATypedLine) {
   EXPECT_EQ(child.Output(), "READY\r\nabX\b \bc\b \b\b \b\b \bdef\r\nLINE[def]\r\n");
 }
 
+// What the program writes of its own and a line quoting an input text with escape sequences.
+int WriteOwnAndUntrusted() {
+  RealConsole console;
+  Screen& screen = console.screen();
+  const bool written = screen.Write("own:\a\b \b\n") &&
+                       screen.WriteUntrustedLine("\x1b]0;owned\x07\x1b[2J\x7f\xc3\xa9") &&
+                       screen.WriteLine("plain:\x1b[0m");
+  return written && screen.Flush() ? 0 : 1;
+}
+
+TEST(TerminalConsole, InputTextsShowTheirControlBytesInCaretNotation) {
+  Child child = Child::OnTerminal(WriteOwnAndUntrusted);
+  ASSERT_TRUE(child.WaitFor("plain:")) << child.Output();
+  EXPECT_EQ(child.Wait(), 0);
+  // The program's own bytes unchanged; the untrusted line's controls visible, UTF-8 kept.
+  EXPECT_EQ(child.Output(), "own:\a\b \b\r\n^[]0;owned^G^[[2J^?\xc3\xa9\r\nplain:\x1b[0m\r\n");
+}
+
+TEST(StreamConsole, InputTextsKeepTheirBytes) {
+  Child child = Child::OnPipes("", WriteOwnAndUntrusted);
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), "own:\a\b \b\n\x1b]0;owned\x07\x1b[2J\x7f\xc3\xa9\nplain:\x1b[0m\n");
+}
+
 struct SignalCase {
   int signo;
   std::string_view typed;  // what the user types to raise it; empty: sent with kill()
@@ -349,7 +375,8 @@ TEST(TerminalConsole, CtrlZSuspendsWithTheOldSettingsAndResumesWithItsOwn) {
   child.Type("bq");
   ASSERT_TRUE(child.WaitFor("END")) << child.Output();
   EXPECT_EQ(child.Wait(), 0);
-  EXPECT_NE(child.Output().find("C98 C113 END"), std::string::npos) << child.Output();
+  // Resumed comes first, once, so that the dialogue writes its question again.
+  EXPECT_NE(child.Output().find("\nR C98 C113 END"), std::string::npos) << child.Output();
 }
 
 // ---- stream mode ----
@@ -401,6 +428,20 @@ TEST(StreamConsole, TheWaitingKeyTestTakesOnlyAnEsc) {
   });
   EXPECT_EQ(child.Wait(), 0);
   EXPECT_EQ(child.Output(), "C27 N C120 C27 N C122 C13 C27 E");
+}
+
+TEST(StreamConsole, AResumeIsNoKey) {
+  // A stream's transcript stays as it is: nothing is written again after a stop.
+  Child child = Child::OnPipes("x", [] {
+    RealConsole console;
+    ::raise(SIGCONT);
+    std::string got = KeyText(console.keyboard().ReadKey());
+    got += " " + KeyText(console.keyboard().ReadKey());
+    console.screen().Write(got);
+    return console.screen().Flush() ? 0 : 1;
+  });
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_EQ(child.Output(), "C120 E");
 }
 
 TEST(StreamConsole, ABrokenScreenFailsInsteadOfKilling) {

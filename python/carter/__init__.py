@@ -1,0 +1,413 @@
+"""Kentucky's Carter coordinates to latitude and longitude and back.
+
+The carter C++ engine for Python: every value is the engine's own, computed by the same code.
+Latitudes and longitudes are decimal degrees on NAD27 (EPSG:4267, the datum of the Carter grid),
+north positive, west negative.
+
+>>> import carter
+>>> carter.to_latlong("1200FNL 300FEL 10-C-23")
+(36.730037..., -87.584356...)
+>>> carter.to_carter(37.51, -85.03)
+'2427FNL0967FWL22 M54'
+
+Single values raise :class:`CarterError`; the column forms :func:`to_latlong_many` and
+:func:`to_carter_many` take whole columns (lists, pandas Series, NumPy arrays) and give each bad
+row NaN or None and its message instead.
+"""
+
+from __future__ import annotations
+
+import enum
+import math
+from dataclasses import dataclass
+from importlib.metadata import PackageNotFoundError
+from importlib.metadata import version as _version
+from typing import Any, Dict, Iterable, List, NamedTuple, Optional, Sequence, Tuple, Union
+
+import numpy as np
+
+from . import _carter
+
+__all__ = [
+    "CarterColumns",
+    "CarterError",
+    "ErrorCode",
+    "LatLongColumns",
+    "Location",
+    "ROW_LETTERS",
+    "detect_layout",
+    "parse",
+    "to_carter",
+    "to_carter_many",
+    "to_latlong",
+    "to_latlong_many",
+    "to_location",
+]
+
+try:
+    __version__: str = _version("carter")
+except PackageNotFoundError:  # imported from a source tree
+    __version__ = "0+unknown"
+
+
+class ErrorCode(enum.IntEnum):
+    """Why a conversion failed: the engine's stable error codes, which programs may store.
+
+    >>> carter.ErrorCode.NOT_IN_STATE
+    <ErrorCode.NOT_IN_STATE: 17>
+    >>> carter.ErrorCode(17).engine_name
+    'NotInState'
+    """
+
+    # Reading Carter text.
+    LAYOUT_UNKNOWN = 1  #: neither feet first nor section first can be told (layout "auto")
+    NOT_COMPLETE = 2  #: the text ends where a further element is wanted
+    BAD_CHARACTER = 3  #: a character that cannot start the element wanted
+    FOOTAGE_TOO_BIG = 4  #: a footage above 32767
+    NO_DIRECTION = 5  #: a direction word holding none of N, S, E, W
+    NORTH_SOUTH_MISSING = 6  #: both footage pairs are east/west pairs
+    EAST_WEST_MISSING = 7  #: both footage pairs are north/south pairs
+    SECTION_NOT_FOUND = 8  #: no 1-minute section number where one is wanted
+    SECTION_TOO_BIG = 9  #: a 1-minute section number above 32767
+    SECTION_OUT_OF_RANGE = 10  #: a 1-minute section number of 0 or 26 and more
+    LETTER_NOT_FOUND = 11  #: no row letter where one is wanted
+    LETTER_INVALID = 12  #: a row letter that is not A..Z or AA..GG
+    NUMBER_NOT_FOUND = 13  #: no 5-minute section number where one is wanted
+    NUMBER_TOO_BIG = 14  #: a 5-minute section number above 32767
+    NUMBER_OUT_OF_RANGE = 15  #: a 5-minute section number of 92 and more
+    TRAILING_TEXT = 16  #: text after the last element (refused unless lenient)
+    # The grid.
+    NOT_IN_STATE = 17  #: the 5-minute section is not in Kentucky
+    NORTH_SOUTH_FOOTAGE_OUT_OF_RANGE = 18  #: the north/south footage is beyond the 1-minute section
+    EAST_WEST_FOOTAGE_OUT_OF_RANGE = 19  #: the east/west footage is beyond the 1-minute section
+    LONGITUDE_OUTSIDE = 20  #: longitude outside 81.93333333..89.58333333 west
+    LATITUDE_OUTSIDE = 21  #: latitude outside 36.5..39.16666667 north
+    INVALID_LOCATION = 22  #: a Location with a field outside its range
+
+    @property
+    def engine_name(self) -> str:
+        """The code's name in the C++ engine (``carter::ErrorCode``), such as ``"NotInState"``."""
+        return _carter.error_code_name(int(self))
+
+
+class CarterError(ValueError):
+    """A conversion that failed: ``code`` for programs, ``message`` (and ``str()``) for people.
+
+    >>> try:
+    ...     carter.to_latlong("1200FNL 300FNL 10-C-23")
+    ... except carter.CarterError as error:
+    ...     print(error.code.name, "-", error)
+    EAST_WEST_MISSING - Error: east or west footages missing
+    """
+
+    code: ErrorCode
+    message: str
+
+    def __init__(self, code: Union[ErrorCode, int], message: str) -> None:
+        super().__init__(int(code), message)
+        self.code = ErrorCode(code)
+        self.message = message
+
+    def __str__(self) -> str:
+        return self.message
+
+    def __repr__(self) -> str:
+        return f"CarterError(ErrorCode.{self.code.name}, {self.message!r})"
+
+
+#: The row letters of the 5-minute sections, south to north; index = ``Location.letter_index``.
+ROW_LETTERS: Tuple[str, ...] = tuple(_carter.row_letter(index) for index in range(33))
+_LETTER_INDEX = {letter: index for index, letter in enumerate(ROW_LETTERS)}
+
+_LAYOUTS = {"auto": 0, "feet_first": 1, "section_first": 2}
+_LAYOUT_NAMES = {number: name for name, number in _LAYOUTS.items()}
+# Also "feet-first", "FEET_FIRST" and the engine's "FeetFirst".
+_LAYOUTS.update({"feetfirst": 1, "sectionfirst": 2})
+
+
+def _layout_number(layout: str) -> int:
+    try:
+        return _LAYOUTS[layout.lower().replace("-", "_")]
+    except (KeyError, AttributeError):
+        raise ValueError(
+            f"layout must be 'auto', 'feet_first' or 'section_first', not {layout!r}"
+        ) from None
+
+
+def _text_argument(text: Any) -> Union[str, bytes]:
+    if not isinstance(text, (str, bytes)):
+        raise TypeError(f"a Carter text must be a str, not {type(text).__name__}")
+    return text
+
+
+@dataclass(frozen=True)
+class Location:
+    """One Carter coordinate as numbers: both footages with their lines, and the sections.
+
+    >>> location = carter.parse("1200FNL 300FEL 10-C-23")
+    >>> location
+    Location(ns_footage=1200, ns_line='N', ew_footage=300, ew_line='E', section=10, letter='C', number=23)
+    >>> str(location), location.format(expanded=True)
+    ('1200FNL0300FEL10 C23', '1200 FNL x 0300 FEL 10- C-23')
+    >>> location.to_latlong()
+    (36.730037..., -87.584356...)
+    """
+
+    ns_footage: int  #: whole feet from the north or south line of the 1-minute section
+    ns_line: str  #: "N" or "S"
+    ew_footage: int  #: whole feet from the east or west line of the 1-minute section
+    ew_line: str  #: "E" or "W"
+    section: int  #: the 1-minute section in the 5-minute section, 1..25
+    letter: str  #: the row of the 5-minute section, "A".."Z", "AA".."GG"
+    number: int  #: the 5-minute section number, 0..91, west to east
+
+    @property
+    def letter_index(self) -> int:
+        """The row's index, 0 for "A" to 32 for "GG"; -1 for a letter that names no row.
+
+        >>> carter.parse("1200FNL 300FEL 10-C-23").letter_index
+        2
+        """
+        return _LETTER_INDEX.get(self.letter, -1)
+
+    def _fields(self) -> Tuple[Any, ...]:
+        return (
+            self.ns_footage,
+            self.ns_line,
+            self.ew_footage,
+            self.ew_line,
+            self.section,
+            self.letter_index,
+            self.number,
+        )
+
+    def format(self, expanded: bool = False) -> str:
+        """The location as Carter text, normal (20 characters) or expanded (28 characters).
+
+        Raises CarterError (INVALID_LOCATION) when a field is outside its range.
+
+        >>> carter.parse("10-AA-60 45FSL 1210FEL").format()
+        '0045FSL1210FEL10AA60'
+        >>> carter.parse("10-AA-60 45FSL 1210FEL").format(expanded=True)
+        '0045 FSL x 1210 FEL 10-AA-60'
+        """
+        return _carter.format_carter(*self._fields(), bool(expanded))
+
+    def __str__(self) -> str:
+        return self.format()
+
+    def to_latlong(self) -> Tuple[float, float]:
+        """The point of the location (NAD27), after the grid's tests: in the state, footages
+        within the 1-minute section. Raises CarterError.
+
+        >>> carter.Location(1200, "N", 2000, "W", 13, "A", 10).to_latlong()
+        (36.54670..., -88.70986...)
+        """
+        return _carter.location_to_latlong(*self._fields())
+
+    @classmethod
+    def _from_engine(cls, fields: Tuple[int, str, int, str, int, int, int]) -> "Location":
+        ns_footage, ns_line, ew_footage, ew_line, section, letter_index, number = fields
+        letter = ROW_LETTERS[letter_index]
+        return cls(ns_footage, ns_line, ew_footage, ew_line, section, letter, number)
+
+
+def detect_layout(text: str) -> str:
+    """The layout of a Carter text: ``"feet_first"`` or ``"section_first"``.
+
+    Raises CarterError (LAYOUT_UNKNOWN) when the text shows neither.
+
+    >>> carter.detect_layout("10-C-23 1200FNL 300FEL")
+    'section_first'
+    """
+    return _LAYOUT_NAMES[_carter.detect_layout(_text_argument(text))]
+
+
+def parse(text: str, layout: str = "auto", lenient: bool = False) -> Location:
+    """Carter text to a :class:`Location`, without the grid's tests (see ``Location.to_latlong``).
+
+    ``layout`` is ``"auto"`` (told from the text), ``"feet_first"`` or ``"section_first"``.
+    With ``lenient``, text after the last element is ignored, as the carter program does.
+    Raises CarterError.
+
+    >>> carter.parse("300 fel, 1200 fnl, 10 c 23")
+    Location(ns_footage=1200, ns_line='N', ew_footage=300, ew_line='E', section=10, letter='C', number=23)
+    """
+    fields = _carter.parse_carter(_text_argument(text), _layout_number(layout), bool(lenient))
+    return Location._from_engine(fields)
+
+
+def to_latlong(text: str, layout: str = "auto", lenient: bool = False) -> Tuple[float, float]:
+    """Carter text to ``(latitude, longitude)`` in decimal degrees, NAD27, west negative.
+
+    The text is read feet first ("1200FNL 300FEL 10-C-23") or section first
+    ("10-C-23 1200FNL 300FEL"); ``layout`` and ``lenient`` as for :func:`parse`.
+    Raises CarterError.
+
+    >>> carter.to_latlong("10-C-23 1200FNL 300FEL")
+    (36.730037..., -87.584356...)
+    >>> carter.to_latlong("1200FNL 300FEL 10-C-23 remark", lenient=True)
+    (36.730037..., -87.584356...)
+    """
+    return _carter.to_latlong(_text_argument(text), _layout_number(layout), bool(lenient))
+
+
+def to_location(latitude: float, longitude: float) -> Location:
+    """The :class:`Location` holding a point (NAD27; the longitude's sign is ignored), its
+    footages measured from the nearer lines of its 1-minute section. Raises CarterError.
+
+    >>> carter.to_location(37.51, -85.03)
+    Location(ns_footage=2427, ns_line='N', ew_footage=967, ew_line='W', section=22, letter='M', number=54)
+    """
+    return Location._from_engine(_carter.to_carter_location(latitude, longitude))
+
+
+def to_carter(latitude: float, longitude: float, expanded: bool = False) -> str:
+    """A point (NAD27, decimal degrees; the longitude's sign is ignored) to Carter text, normal
+    (20 characters) or expanded (28 characters). Raises CarterError.
+
+    >>> carter.to_carter(37.51, -85.03)
+    '2427FNL0967FWL22 M54'
+    >>> carter.to_carter(37.51, -85.03, expanded=True)
+    '2427 FNL x 0967 FWL 22- M-54'
+    """
+    return _carter.to_carter(latitude, longitude, bool(expanded))
+
+
+class LatLongColumns(NamedTuple):
+    """What :func:`to_latlong_many` gives: NaN in both arrays and a message for each bad row.
+
+    >>> columns = carter.to_latlong_many(["10-C-23 1200FNL 300FEL", "10-C-92 1200FNL 300FEL"])
+    >>> columns.longitudes.round(6), columns.errors
+    (array([-87.584357,        nan]), [None, 'Error: 5-minute section number, 92, out of range'])
+    """
+
+    latitudes: np.ndarray  #: float64, one a row, NaN for a bad row
+    longitudes: np.ndarray  #: float64, one a row, NaN for a bad row
+    errors: List[Optional[str]]  #: the row's message, None for a good row
+
+
+class CarterColumns(NamedTuple):
+    """What :func:`to_carter_many` gives: None and a message for each bad row.
+
+    >>> carter.to_carter_many([37.5, 37.5], [-85.0, -90.0], expanded=True)
+    CarterColumns(texts=['0000 FSL x 0000 FEL 21- M-54', None], errors=[None, 'Longitude  90.000000 is outside of Kentucky'])
+    """
+
+    texts: List[Optional[str]]  #: the Carter text, None for a bad row
+    errors: List[Optional[str]]  #: the row's message, None for a good row
+
+
+def _text_rows(texts: Any) -> Any:
+    """The rows as the engine's column loop takes them: a list or tuple of objects, or a
+    contiguous 1-D NumPy array of fixed-width texts."""
+    if isinstance(texts, (str, bytes)):
+        raise TypeError("texts must be a sequence of Carter texts, not one text")
+    if isinstance(texts, (list, tuple)):
+        return texts
+    if hasattr(texts, "to_numpy") and not isinstance(texts, np.ndarray):  # pandas
+        texts = texts.to_numpy()
+    if isinstance(texts, np.ndarray):
+        if texts.ndim != 1:
+            raise ValueError(f"texts must be one-dimensional, not of shape {texts.shape}")
+        if texts.dtype.kind in "US":
+            return np.ascontiguousarray(texts, dtype=texts.dtype.newbyteorder("="))
+        # Objects as they are; rows of any other kind (numbers) become bad rows, not texts.
+        return texts.tolist()
+    if not isinstance(texts, Iterable):
+        raise TypeError(f"texts must be a sequence of Carter texts, not {type(texts).__name__}")
+    return texts
+
+
+def to_latlong_many(
+    texts: Union[Sequence[str], "np.ndarray", Any], layout: str = "auto", lenient: bool = False
+) -> LatLongColumns:
+    """Carter texts to latitudes and longitudes, a whole column at once.
+
+    ``texts`` is any sequence of str: a list, a pandas Series, a NumPy array of objects or of
+    strings. Gives ``(latitudes, longitudes, errors)``: two float64 arrays and a list with, for
+    each row, the message of a row that failed or None. Never raises for a bad row, which gets
+    NaN and its message; missing values (None, NaN) are bad rows. ``layout`` and ``lenient`` as
+    for :func:`parse`, each text's layout told by itself with ``"auto"``.
+
+    >>> latitudes, longitudes, errors = carter.to_latlong_many(
+    ...     ["1200FNL 300FEL 10-C-23", "1200FNL 300FNL 10-C-23", None])
+    >>> latitudes.round(6)
+    array([36.730037,       nan,       nan])
+    >>> errors
+    [None, 'Error: east or west footages missing', 'Carter text is missing']
+    """
+    latitudes, longitudes, errors = _carter.to_latlong_many(
+        _text_rows(texts), _layout_number(layout), bool(lenient)
+    )
+    return LatLongColumns(latitudes, longitudes, errors)
+
+
+def _is_missing(value: Any) -> bool:
+    """None, NaN, pandas.NA or pandas.NaT: a cell without a value."""
+    if value is None:
+        return True
+    if isinstance(value, float):
+        return math.isnan(value)
+    return type(value).__name__ in ("NAType", "NaTType")
+
+
+def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, str]]:
+    """The values as a 1-D float64 array, missing values as NaN (which the engine refuses with
+    its message), and a message of its own for each row that is no number."""
+    if isinstance(values, (str, bytes)):
+        raise TypeError(f"{name} must be a sequence of numbers, not one text")
+    messages: Dict[int, str] = {}
+    try:
+        if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+            column = values.to_numpy(dtype=np.float64, na_value=np.nan)
+        else:
+            column = np.asarray(values, dtype=np.float64)
+    except (TypeError, ValueError):
+        # Some row is no number: convert row by row, and only those rows fail.
+        rows = list(values)
+        column = np.empty(len(rows), dtype=np.float64)
+        for row, value in enumerate(rows):
+            try:
+                column[row] = math.nan if _is_missing(value) else float(value)
+            except (TypeError, ValueError):
+                column[row] = math.nan
+                messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"
+    if column.ndim == 0:
+        raise TypeError(f"{name} must be a sequence of numbers, not one number")
+    if column.ndim != 1:
+        raise ValueError(f"{name} must be one-dimensional, not of shape {column.shape}")
+    return column, messages
+
+
+def to_carter_many(
+    latitudes: Union[Sequence[float], "np.ndarray", Any],
+    longitudes: Union[Sequence[float], "np.ndarray", Any],
+    expanded: bool = False,
+) -> CarterColumns:
+    """Latitudes and longitudes to Carter texts, a whole column at once.
+
+    ``latitudes`` and ``longitudes`` are sequences of numbers of the same length (lists, pandas
+    Series, NumPy arrays). Gives ``(texts, errors)``: two lists with, for each row, the Carter
+    text or None, and the message of a row that failed or None. Never raises for a bad row.
+
+    >>> texts, errors = carter.to_carter_many([37.51, 40.0], [-85.03, -85.0])
+    >>> texts
+    ['2427FNL0967FWL22 M54', None]
+    >>> errors
+    [None, 'Latitude  40.000000 is outside of Kentucky']
+    """
+    latitude_column, latitude_messages = _coordinate_column(latitudes, "latitudes")
+    longitude_column, longitude_messages = _coordinate_column(longitudes, "longitudes")
+    if latitude_column.ndim != 1 or longitude_column.ndim != 1:
+        raise ValueError("latitudes and longitudes must be one-dimensional")
+    if len(latitude_column) != len(longitude_column):
+        raise ValueError(
+            "latitudes and longitudes must have the same length, "
+            f"not {len(latitude_column)} and {len(longitude_column)}"
+        )
+    texts, errors = _carter.to_carter_many(latitude_column, longitude_column, bool(expanded))
+    for row, message in {**longitude_messages, **latitude_messages}.items():
+        texts[row] = None
+        errors[row] = message
+    return CarterColumns(texts, errors)
