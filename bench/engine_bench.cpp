@@ -117,30 +117,54 @@ void BM_LatLongToCarterExpanded(benchmark::State& state) {
 }
 BENCHMARK(BM_LatLongToCarterExpanded);
 
-// The public calls of carter/carter.hpp on the same inputs: each text's layout told by itself.
-void BM_PublicToLatLong(benchmark::State& state) {
+// The public calls a program makes: a Carter text to latitude/longitude, and back into a text,
+// as a string of its own or written into the caller's buffer.
+void RunPublicToLatLong(benchmark::State& state, const std::vector<std::string>& texts) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const carter::Result<carter::LatLong> point = carter::ToLatLong(texts[i]);
+    benchmark::DoNotOptimize(point.ok());
+    benchmark::DoNotOptimize(&point);
+    i = (i + 1) % texts.size();
+  }
+}
+
+void BM_PublicToLatLongNormal(benchmark::State& state) {
+  RunPublicToLatLong(state, MakeInputs().normalTexts);
+}
+BENCHMARK(BM_PublicToLatLongNormal);
+
+void BM_PublicToLatLongExpanded(benchmark::State& state) {
+  RunPublicToLatLong(state, MakeInputs().expandedTexts);
+}
+BENCHMARK(BM_PublicToLatLongExpanded);
+
+void BM_PublicToCarter(benchmark::State& state) {
   const Inputs& inputs = MakeInputs();
   std::size_t i = 0;
   for (auto _ : state) {
-    const carter::Result<carter::LatLong> point = carter::ToLatLong(inputs.normalTexts[i]);
-    benchmark::DoNotOptimize(point.ok());
-    i = (i + 1) % inputs.normalTexts.size();
+    const carter::Result<std::string> text =
+        carter::ToCarter({inputs.latitudes[i], inputs.longitudes[i]});
+    benchmark::DoNotOptimize(text.ok());
+    benchmark::DoNotOptimize(&text);
+    i = (i + 1) % inputs.latitudes.size();
   }
 }
-BENCHMARK(BM_PublicToLatLong);
+BENCHMARK(BM_PublicToCarter);
 
-void BM_PublicWriteCarter(benchmark::State& state) {
+void BM_PublicToCarterLocationAndWriteCarter(benchmark::State& state) {
   const Inputs& inputs = MakeInputs();
   char text[carter::MaxCarterTextLength];
   std::size_t i = 0;
   for (auto _ : state) {
     const carter::Result<carter::CarterLocation> location =
         carter::ToCarterLocation({inputs.latitudes[i], inputs.longitudes[i]});
-    benchmark::DoNotOptimize(carter::WriteCarter(text, location.value()));
+    if (location.ok()) benchmark::DoNotOptimize(carter::WriteCarter(text, location.value()));
+    benchmark::DoNotOptimize(text);
     i = (i + 1) % inputs.latitudes.size();
   }
 }
-BENCHMARK(BM_PublicWriteCarter);
+BENCHMARK(BM_PublicToCarterLocationAndWriteCarter);
 
 // A real in width 10 with 6 decimals, appended to a line that is reused (as the main loop does).
 void BM_AppendRealText(benchmark::State& state) {

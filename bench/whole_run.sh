@@ -1,124 +1,204 @@
 #!/usr/bin/env bash
 # Whole-run benchmark: carter converting a file of records, side by side with the floor, the cost
-# of copying the bytes.
+# of copying the same bytes, and with two general geodesy tools doing comparable work.
 #
 # For each direction (Carter text to latitude/longitude, and back) it generates a reproducible
 # file of 1,000,000 records of random locations in the state (fixed seed) and its first 10,000
-# and 100,000 records; runs the release build of carter through the setup dialogue with piped
-# answers, file input and an output file, the screen sent to /dev/null; and in the same run times
-# the floor: cat reading the input file, plus writing a file of the size of carter's output file.
-# Each is run several times, alternately, and the fastest time of each is kept.
+# and 100,000 records, and runs the release build of carter on each: the dialogue's file run
+# (piped answers, file input, an output file, the screen sent to /dev/null). The floor is cat
+# reading the input file to /dev/null plus cat writing a copy of carter's output file into a new
+# file. Carter and the floor are run alternately, several times, and the fastest time of each is
+# kept. When they are installed, PROJ's cs2cs (NAD27 geographic to UTM zone 16N) and
+# GeographicLib's GeoConvert (to MGRS) convert the same points, and carter's records per second
+# are set against theirs.
 #
 # Prints records per second, the ratio of carter's time to the floor's, carter's peak resident
-# memory, and a checksum of each output file (to compare the output before and after a change).
+# memory and a checksum of each output file. Exits non-zero when a target is missed: at
+# 1,000,000 records (smaller files mostly time the start of the processes) carter takes more
+# than 2 times the floor, or at any size its peak memory reaches 16 MiB. A ratio over the target
+# is measured again (CARTER_BENCH_RETRIES more rounds, 2 by default) before it counts as missed,
+# so that a busy moment of a small machine does not fail the run.
 #
 # Usage: bench/whole_run.sh [--no-build]
-# Environment: CARTER_BENCH_RUNS (default 5) runs of each; CARTER_BENCH_DATA (default
-# build/bench/whole_run) holds the record and output files; CARTER_BENCH_SEED (default 20261222);
-# CARTER_BENCH_PROGRAM (default build/bench/carter, the release build) the program measured.
+# Environment: CARTER_BENCH_RUNS (default 5) runs of each; CARTER_BENCH_PEER_RUNS (default 3)
+# runs of each peer; CARTER_BENCH_DATA (default build/bench/whole_run) holds the record and
+# output files; CARTER_BENCH_SEED (default 20261222); CARTER_BENCH_PROGRAM (default
+# build/bench/carter, the release build) the program measured.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/bench
 runs=${CARTER_BENCH_RUNS:-5}
+peerRuns=${CARTER_BENCH_PEER_RUNS:-3}
+retries=${CARTER_BENCH_RETRIES:-2}
 data=${CARTER_BENCH_DATA:-$build/whole_run}
 seed=${CARTER_BENCH_SEED:-20261222}
-sizes=(10000 100000 1000000)
-maxRecords=1000000
-# Targets: carter's time at most this many times the floor's; peak memory below this, in KiB.
-ratioTarget=3
+# Targets: carter's time at most this many times the floor's, for files of ratioRecords
+# records; peak memory below this, in KiB, for every file.
+ratioTarget=2
+ratioRecords=1000000
 memoryTargetKiB=16384
 
 if [[ ${1:-} != --no-build ]]; then
   (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
 fi
 carter=${CARTER_BENCH_PROGRAM:-$build/carter}
-makeRecords=$build/bench/carter_make_records
 timeTool=/usr/bin/time
 if [[ ! -x $timeTool ]]; then
   echo "whole_run.sh: $timeTool is missing (Debian package: time)" >&2
   exit 1
 fi
-mkdir -p "$data"
+# shellcheck source=records.sh
+source "$root/bench/records.sh"
+MakeRecordFiles
 
 # Microseconds since the epoch, without starting a process.
 Now() { local t=${EPOCHREALTIME/./}; echo "$t"; }
 
-# The record files: "IIIIIIII CARTERTEXT" and "IIIIIIII LATITUDE  LONGITUDE", one a line.
-for kind in carter latlong; do
-  full=$data/$kind-$maxRecords.txt
-  stamp=$data/$kind-$maxRecords.seed
-  if [[ ! -f $full || ! -f $stamp || $(cat "$stamp") != "$seed" ]]; then
-    "$makeRecords" "$kind" "$maxRecords" "$seed" "$full"
-    echo "$seed" >"$stamp"
-    for size in "${sizes[@]}"; do
-      [[ $size == "$maxRecords" ]] || head -n "$size" "$full" >"$data/$kind-$size.txt"
+# The best times of the current case, in microseconds, and carter's peak memory in KiB.
+best=""
+bestFloor=""
+peak=0
+
+# One round: carter, then the floor on its output file. $1 is the input file, $2 carter's output
+# file, $3 and $4 carter's standard input and output, the rest carter's arguments.
+Round() {
+  local input=$1 output=$2 in=$3 out=$4 start end elapsed kib
+  shift 4
+  rm -f "$output" "$output.floor"
+  start=$(Now)
+  "$timeTool" -f %M -o "$data/peak" "$carter" "$@" <"$in" >"$out"
+  end=$(Now)
+  elapsed=$((end - start))
+  [[ -z $best || $elapsed -lt $best ]] && best=$elapsed
+  kib=$(tail -n 1 "$data/peak")
+  ((kib > peak)) && peak=$kib
+
+  start=$(Now)
+  cat "$input" >/dev/null
+  cat "$output" >"$output.floor"
+  end=$(Now)
+  elapsed=$((end - start))
+  [[ -z $bestFloor || $elapsed -lt $bestFloor ]] && bestFloor=$elapsed
+  rm -f "$output.floor"
+}
+
+OverRatio() {
+  awk -v c="$best" -v f="$bestFloor" -v r="$ratioTarget" 'BEGIN { exit !(c > r * f) }'
+}
+
+# Records per second of the latitude/longitude direction's dialogue run, by size: what the
+# peers are set against.
+declare -A latLongRate
+# Lines of an output file in front of its records (a csv header).
+headerLines=0
+
+failed=0
+# Measures one case and prints its line. $1 label, $2 records, then the arguments of Round.
+Measure() {
+  local label=$1 size=$2 input=$3 output=$4 run
+  shift 2
+  best=""
+  bestFloor=""
+  peak=0
+  for ((run = 0; run < runs; ++run)); do Round "$@"; done
+  if ((size == ratioRecords)); then
+    for ((run = 0; run < retries * runs && $(OverRatio && echo 1 || echo 0); ++run)); do
+      Round "$@"
     done
   fi
-done
-
-# The piped answers of a file run. Carter direction: record length 29, identifier 8 at 0, Carter
-# text 20 at 9. Latitude/longitude direction (normal form): record length 31, identifier 8 at 0,
-# latitude 10 at 9, longitude 11 at 20. No pause on errors; the output file is new every run.
-Answers() {
-  local kind=$1 input=$2 output=$3
-  if [[ $kind == carter ]]; then
-    printf ' nn%s\nn29\n8\n0\n20\n9\ny%s\n' "$input" "$output"
-  else
-    printf ' ynn%s\nn31\n8\n0\n10\n9\n11\n20\ny%s\n' "$input" "$output"
+  local lines sum
+  lines=$(wc -l <"$output")
+  if ((lines != size + headerLines)); then
+    echo "whole_run.sh: $output has $lines lines, not $((size + headerLines))" >&2
+    failed=1
   fi
+  sum=$(sha256sum "$output" | cut -c1-16)
+  awk -v k="$label" -v n="$size" -v c="$best" -v f="$bestFloor" -v m="$peak" -v s="$sum" \
+    'BEGIN { printf "%-20s %9d %10.1f %10.1f %12.0f %7.2f %9d  %s\n",
+             k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, m, s }'
+  if ((size == ratioRecords)) && OverRatio; then
+    echo "  target missed: carter took more than $ratioTarget times the floor"
+    failed=1
+  fi
+  if ((peak >= memoryTargetKiB)); then
+    echo "  target missed: peak memory $peak KiB is not below $memoryTargetKiB KiB"
+    failed=1
+  fi
+  lastRate=$(awk -v n="$size" -v c="$best" 'BEGIN { printf "%.0f", n / (c / 1e6) }')
 }
 
 printf 'carter whole run, %s cores, best of %s runs\n' "$(nproc)" "$runs"
-printf '%-9s %9s %10s %10s %12s %7s %9s  %s\n' direction records carter_ms floor_ms records/s \
+printf '%-20s %9s %10s %10s %12s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
   ratio peak_KiB output_sha256
-failed=0
 for kind in carter latlong; do
   for size in "${sizes[@]}"; do
     input=$data/$kind-$size.txt
     output=$data/$kind-$size.out
-    floorOutput=$data/$kind-$size.floor
     answers=$data/$kind-$size.answers
     Answers "$kind" "$input" "$output" >"$answers"
-    best=""
-    bestFloor=""
-    peak=0
-    for ((run = 0; run < runs; ++run)); do
-      rm -f "$output" "$floorOutput"
-      start=$(Now)
-      "$timeTool" -f %M -o "$data/peak" "$carter" <"$answers" >/dev/null
-      end=$(Now)
-      elapsed=$((end - start))
-      [[ -z $best || $elapsed -lt $best ]] && best=$elapsed
-      kib=$(tail -n 1 "$data/peak")
-      ((kib > peak)) && peak=$kib
-      outputSize=$(stat -c %s "$output")
-
-      start=$(Now)
-      cat "$input" >/dev/null
-      head -c "$outputSize" /dev/zero >"$floorOutput"
-      end=$(Now)
-      elapsed=$((end - start))
-      [[ -z $bestFloor || $elapsed -lt $bestFloor ]] && bestFloor=$elapsed
-    done
-    rm -f "$floorOutput"
-    lines=$(wc -l <"$output")
-    if ((lines != size)); then
-      echo "whole_run.sh: $output has $lines result lines, not $size" >&2
-      failed=1
-    fi
-    sum=$(sha256sum "$output" | cut -c1-16)
-    awk -v k="$kind" -v n="$size" -v c="$best" -v f="$bestFloor" -v m="$peak" -v s="$sum" \
-      'BEGIN { printf "%-9s %9d %10.1f %10.1f %12.0f %7.2f %9d  %s\n",
-               k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, m, s }'
-    if awk -v c="$best" -v f="$bestFloor" -v r="$ratioTarget" 'BEGIN { exit !(c > r * f) }'; then
-      echo "  target missed: carter took more than $ratioTarget times the floor"
-      failed=1
-    fi
-    if ((peak >= memoryTargetKiB)); then
-      echo "  target missed: peak memory $peak KiB is not below $memoryTargetKiB KiB"
-      failed=1
-    fi
+    # The dialogue's file run: the answers on standard input, the screen to /dev/null.
+    Measure "dialogue $kind" "$size" "$input" "$output" "$answers" /dev/null
+    [[ $kind == latlong ]] && latLongRate[$size]=$lastRate
   done
 done
+
+# The command-line filter, when the build has it: Carter texts or latitudes and longitudes one a
+# line, or csv with a header, from standard input to standard output.
+if "$carter" to-latlong --help >/dev/null 2>&1; then
+  MakeFilterFiles
+  for kind in carter latlong; do
+    for format in lines csv; do
+      headerLines=0
+      [[ $format == csv ]] && headerLines=1
+      for size in "${sizes[@]}"; do
+        input=$data/$kind-$size.$format
+        output=$data/$kind-$size.filter-$format.out
+        # shellcheck disable=SC2046
+        Measure "filter $kind $format" "$size" "$input" "$output" "$input" "$output" \
+          $(FilterArguments "$kind" "$format")
+      done
+    done
+  done
+  headerLines=0
+else
+  echo "filter: not in this build (carter to-latlong, carter to-carter)"
+fi
+
+# The peers, on the same points as the latitude/longitude files: "LATITUDE LONGITUDE" a line.
+peers=()
+command -v cs2cs >/dev/null && peers+=(cs2cs)
+command -v GeoConvert >/dev/null && peers+=(GeoConvert)
+if ((${#peers[@]} == 0 || peerRuns == 0)); then
+  ((peerRuns == 0)) || echo "peers: none installed (Debian packages proj-bin, geographiclib-tools)"
+  exit "$failed"
+fi
+Peer() {
+  case $1 in
+    cs2cs) cs2cs EPSG:4267 EPSG:26716 ;;  # NAD27 latitude/longitude to NAD27 / UTM zone 16N
+    GeoConvert) GeoConvert -m ;;          # WGS84 latitude/longitude to MGRS
+  esac
+}
+printf '\npeers, latitude/longitude to grid references, best of %s runs\n' "$peerRuns"
+printf '%-20s %9s %10s %12s %s\n' peer records peer_ms records/s "carter latlong faster by"
+for size in "${sizes[@]}"; do
+  MakeFilterFiles
+  points=$data/latlong-$size.lines
+  for peer in "${peers[@]}"; do
+    peerBest=""
+    for ((run = 0; run < peerRuns; ++run)); do
+      start=$(Now)
+      Peer "$peer" <"$points" >"$data/peer.out"
+      end=$(Now)
+      elapsed=$((end - start))
+      [[ -z $peerBest || $elapsed -lt $peerBest ]] && peerBest=$elapsed
+    done
+    lines=$(wc -l <"$data/peer.out")
+    ((lines == size)) || echo "whole_run.sh: $peer wrote $lines lines, not $size" >&2
+    awk -v k="$peer" -v n="$size" -v p="$peerBest" -v r="${latLongRate[$size]}" \
+      'BEGIN { printf "%-20s %9d %10.1f %12.0f %7.1f x\n", k, n, p / 1000, n / (p / 1e6),
+               r / (n / (p / 1e6)) }'
+  done
+done
+rm -f "$data/peer.out"
 exit "$failed"

@@ -212,6 +212,18 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
               upper.lines.size() == parsed.lines.size(),
           "case changes the parse", text);
 
+  // The shortcut for the forms carter writes reads what the token scanner reads, or leaves the
+  // text to it.
+  CarterLocation fast;
+  if (carter::detail::ReadWrittenForm(text, fast)) {
+    CarterLocation scanned;
+    carter::detail::Failure failure;
+    Require(carter::detail::ReadCarterTextByTokens(text, CarterFormat::FeetFirst, true, scanned,
+                                                   failure) &&
+                scanned == fast,
+            "the shortcut for written forms and the scanner disagree", text);
+  }
+
   // The conversion: the parse's lines and then at most one of its own; the outputs as the
   // rules say.
   CarterTextLayout layout = start;

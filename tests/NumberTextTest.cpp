@@ -1,12 +1,14 @@
 // The integer text rule, the real text rule and the writing of reals with 6 decimals.
-#include "carter/NumberText.hpp"
-
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <optional>
 #include <random>
+#include <string>
+
+#include "carter/NumberText.hpp"
 
 namespace carter {
 namespace {
@@ -17,9 +19,18 @@ TEST(IntegerText, AcceptsTheRule) {
     int value;
   };
   const Case cases[] = {
-      {"42", 42},        {" 42", 42},        {"+7", 7},          {"-0012", -12},
-      {"$1F", 31},       {"$1f", 31},        {"-$10", -16},      {"32767", 32767},
-      {"-32768", -32768}, {"$7FFF", 32767},  {"   0", 0},        {"-0", 0},
+      {"42", 42},
+      {" 42", 42},
+      {"+7", 7},
+      {"-0012", -12},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"-$10", -16},
+      {"32767", 32767},
+      {"-32768", -32768},
+      {"$7FFF", 32767},
+      {"   0", 0},
+      {"-0", 0},
       {"000000000000000000012", 12},
   };
   for (const auto& c : cases) {
@@ -31,23 +42,23 @@ TEST(IntegerText, AcceptsTheRule) {
 
 TEST(IntegerText, RefusesTheRest) {
   const char* cases[] = {
-      "",        // empty
-      "   ",     // spaces only
-      "-",       // a sign alone
-      "$",       // a dollar sign alone
-      "-$",      // sign and dollar sign, no digits
-      "42 ",     // a trailing space
-      "4 2",     // a space inside
-      "4.0",     // a point
-      "- 5",     // a space after the sign
-      "+-5",     // two signs
-      "40000",   // out of range
-      "32768",   // one past the top
-      "-32769",  // one past the bottom
-      "$8000",   // hex out of range
-      "\t5",     // a tab is not skipped
-      "12a",     // a letter after the digits
-      "$1G",     // not a hex digit
+      "",                         // empty
+      "   ",                      // spaces only
+      "-",                        // a sign alone
+      "$",                        // a dollar sign alone
+      "-$",                       // sign and dollar sign, no digits
+      "42 ",                      // a trailing space
+      "4 2",                      // a space inside
+      "4.0",                      // a point
+      "- 5",                      // a space after the sign
+      "+-5",                      // two signs
+      "40000",                    // out of range
+      "32768",                    // one past the top
+      "-32769",                   // one past the bottom
+      "$8000",                    // hex out of range
+      "\t5",                      // a tab is not skipped
+      "12a",                      // a letter after the digits
+      "$1G",                      // not a hex digit
       "99999999999999999999999",  // far out of range without overflow
   };
   for (const char* text : cases) EXPECT_FALSE(ParseIntegerText(text).has_value()) << text;
@@ -59,9 +70,9 @@ TEST(RealText, AcceptsTheRule) {
     double value;
   };
   const Case cases[] = {
-      {"37.5", 37.5},   {"-85", -85.0},    {"+.5", 0.5},     {"5.", 5.0},
-      {"1.5E1", 15.0},  {" 2e-3", 0.002},  {".", 0.0},       {"0", 0.0},
-      {"1.7e38", 1.7e38}, {"-1.7E+38", -1.7e38}, {"1e-63", 1e-63},  {"007.25", 7.25},
+      {"37.5", 37.5},         {"-85", -85.0},        {"+.5", 0.5},     {"5.", 5.0},
+      {"1.5E1", 15.0},        {" 2e-3", 0.002},      {".", 0.0},       {"0", 0.0},
+      {"1.7e38", 1.7e38},     {"-1.7E+38", -1.7e38}, {"1e-63", 1e-63}, {"007.25", 7.25},
       {"0.000001e+43", 1e37},
   };
   for (const auto& c : cases) {
@@ -71,28 +82,64 @@ TEST(RealText, AcceptsTheRule) {
   }
 }
 
+// Plain decimal texts, read in one pass up to 15 digits and by the full reading beyond, have
+// the correctly rounded value of their digits on both sides of that limit.
+TEST(RealText, PlainDecimalsAreCorrectlyRoundedAtEveryLength) {
+  const char* cases[] = {
+      "37.123456",
+      "-85.654321",
+      " 39.166667",
+      "123456789012345",
+      "1234567890123456",
+      "12345678901234567",
+      "0.1",
+      "-0.3",
+      "9.99999999999999",
+      "9.999999999999999",
+      "4503599627370497",
+      "0.000000000000001",
+      "00000000000000037.5",
+      "1.",
+      "-.25",
+      "+36.5",
+  };
+  for (const char* text : cases) {
+    std::string plain(text);
+    while (plain.front() == ' ') plain.erase(0, 1);
+    if (plain.front() == '+') plain.erase(0, 1);
+    double expected = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), expected);
+    const auto value = ParseRealText(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(*value, expected) << text;
+  }
+  EXPECT_TRUE(std::signbit(*ParseRealText("-0.000")));  // a zero keeps its sign
+  EXPECT_FALSE(ParseRealText("1.2.3").has_value());
+  EXPECT_FALSE(ParseRealText("37.5 ").has_value());
+}
+
 TEST(RealText, RefusesTheRest) {
   const char* cases[] = {
-      "",         // empty
-      "  ",       // spaces only
-      "+",        // a sign alone
-      "37.5 ",    // a trailing space
-      "37,5",     // a comma is no point
-      "1.5D1",    // D is no exponent
-      "1e",       // an exponent without digits
-      "1e+",      // an exponent sign without digits
-      "--5",      // two signs
-      "1.2.3",    // two points
-      "1e64",     // exponent above 63
-      "1e-64",    // exponent below -63
-      "2e38",     // magnitude above 1.7e38
-      "1E063",    // exponent within range, magnitude not
-      "\t1",      // a tab is not skipped
-      "e5",       // an exponent alone
-      "1 e5",     // a space before the exponent
-      "0x10",     // no hex reals
-      "inf",      // words are no numbers
-      "nan",      //
+      "",       // empty
+      "  ",     // spaces only
+      "+",      // a sign alone
+      "37.5 ",  // a trailing space
+      "37,5",   // a comma is no point
+      "1.5D1",  // D is no exponent
+      "1e",     // an exponent without digits
+      "1e+",    // an exponent sign without digits
+      "--5",    // two signs
+      "1.2.3",  // two points
+      "1e64",   // exponent above 63
+      "1e-64",  // exponent below -63
+      "2e38",   // magnitude above 1.7e38
+      "1E063",  // exponent within range, magnitude not
+      "\t1",    // a tab is not skipped
+      "e5",     // an exponent alone
+      "1 e5",   // a space before the exponent
+      "0x10",   // no hex reals
+      "inf",    // words are no numbers
+      "nan",    //
   };
   for (const char* text : cases) EXPECT_FALSE(ParseRealText(text).has_value()) << text;
 }
@@ -139,7 +186,7 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {0.0000004, "  0.000000"},
       {0.0078125, "  0.007813"},  // exact tie (1/128): away from zero, where printf gives 0.007812
       {-0.0078125, " -0.007813"},
-      {2.5e-6 + 0.0, "  0.000003"},  // 2.5e-6 is not exactly a tie: judged on its binary value
+      {2.5e-6 + 0.0, "  0.000003"},   // 2.5e-6 is not exactly a tie: judged on its binary value
       {1234567.0, "1234567.000000"},  // a longer text is written whole
       {-88.709861, "-88.709861"},
       {1e20, "100000000000000000000.000000"},

@@ -2,6 +2,7 @@
 // normal and expanded Carter texts of that location.
 #include "carter/CarterText.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
+#include "carter/WrittenForm.hpp"
 
 namespace carter {
 
@@ -91,6 +93,29 @@ class TextBuilder {
   char* out_;
 };
 
+// A location whose footages have at most four digits, written at the places of its form: the
+// pattern first, then every piece over its place.
+char* WriteAtPlaces(char* out, const CarterLocation& location, const detail::WrittenForm& form) {
+  std::copy(form.pattern.begin(), form.pattern.end(), out);
+  const auto putNumber = [out](std::size_t at, int value, int digits) {
+    if (digits == 4) {
+      detail::WriteTwoDigits(out + at, static_cast<unsigned>(value / 100));
+      at += 2;
+    }
+    detail::WriteTwoDigits(out + at, static_cast<unsigned>(value % 100));
+  };
+  putNumber(0, location.nsFootage, 4);
+  out[form.nsLine] = location.nsLine;
+  putNumber(form.ewFootage, location.ewFootage, 4);
+  out[form.ewLine] = location.ewLine;
+  putNumber(form.section, location.section, 2);
+  const std::string_view letters = SectionLetters[static_cast<std::size_t>(location.letterIndex)];
+  out[form.letters] = letters.size() == 2 ? letters.front() : ' ';
+  out[form.letters + 1] = letters.back();
+  putNumber(form.number, location.number, 2);
+  return out + form.pattern.size();
+}
+
 bool FailInvalid(detail::Failure& failure, std::string_view what) {
   failure = {ErrorCode::InvalidLocation, "Invalid Carter location: " + std::string(what), {}};
   return false;
@@ -153,39 +178,40 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
   return true;
 }
 
-bool CheckLocation(const CarterLocation& location, Failure& failure) {
-  if (location.nsFootage < 0) return FailInvalid(failure, "nsFootage below 0");
-  if (location.nsLine != 'N' && location.nsLine != 'S') {
-    return FailInvalid(failure, "nsLine neither 'N' nor 'S'");
-  }
-  if (location.ewFootage < 0) return FailInvalid(failure, "ewFootage below 0");
-  if (location.ewLine != 'E' && location.ewLine != 'W') {
-    return FailInvalid(failure, "ewLine neither 'E' nor 'W'");
-  }
-  if (location.section < 1 || location.section > 25) {
-    return FailInvalid(failure, "section outside 1..25");
-  }
+const char* LocationFault(const CarterLocation& location) {
+  if (location.nsFootage < 0) return "nsFootage below 0";
+  if (location.nsLine != 'N' && location.nsLine != 'S') return "nsLine neither 'N' nor 'S'";
+  if (location.ewFootage < 0) return "ewFootage below 0";
+  if (location.ewLine != 'E' && location.ewLine != 'W') return "ewLine neither 'E' nor 'W'";
+  if (location.section < 1 || location.section > 25) return "section outside 1..25";
   if (location.letterIndex < 0 || location.letterIndex > LastLetterIndex) {
-    return FailInvalid(failure, "letterIndex outside 0..32");
+    return "letterIndex outside 0..32";
   }
-  if (location.number < 0 || location.number > LastNumber) {
-    return FailInvalid(failure, "number outside 0..91");
-  }
-  return true;
+  if (location.number < 0 || location.number > LastNumber) return "number outside 0..91";
+  return nullptr;
+}
+
+bool CheckLocation(const CarterLocation& location, Failure& failure) {
+  const char* const fault = LocationFault(location);
+  return fault == nullptr || FailInvalid(failure, fault);
 }
 
 }  // namespace detail
 
 char* WriteCarter(char* out, const CarterLocation& location, TextForm form) {
-  detail::Failure failure;
-  if (!detail::CheckLocation(location, failure)) return nullptr;
+  if (detail::LocationFault(location) != nullptr) return nullptr;
   const bool expanded = form == TextForm::Expanded;
+  // Every location carter finds from a latitude and longitude has footages of four digits.
+  if (location.nsFootage < 10000 && location.ewFootage < 10000) {
+    return WriteAtPlaces(out, location, expanded ? detail::ExpandedForm : detail::NormalForm);
+  }
   const std::string_view rowLetters =
       SectionLetters[static_cast<std::size_t>(location.letterIndex)];
 
-  // Normal form "0823FNL0250FWL06 U38"; the expanded form has a space in front of each "F",
-  // " x " between the pairs, a space after the second "L" and hyphens around the row letters:
-  // "0823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
+  // Longer footages push the pieces after them along: each piece after the one before. Normal
+  // form "10823FNL0250FWL06 U38"; the expanded form has a space in front of each "F", " x "
+  // between the pairs, a space after the second "L" and hyphens around the row letters:
+  // "10823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
   TextBuilder text(out);
   text.AddNumber(location.nsFootage, 4);
   if (expanded) text.Add(' ');

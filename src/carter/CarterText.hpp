@@ -41,6 +41,9 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
 // E or W, section 1..25, letterIndex 0..32, number 0..91); else an InvalidLocation failure
 // naming the first field outside.
 bool CheckLocation(const CarterLocation& location, Failure& failure);
+// What is out of range in a location, in the words of CheckLocation's failure; nullptr when
+// nothing is.
+const char* LocationFault(const CarterLocation& location);
 
 }  // namespace detail
 

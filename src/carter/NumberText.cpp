@@ -182,6 +182,37 @@ std::uint64_t RoundToMillionths(double magnitude) {
 
 }  // namespace detail
 
+namespace {
+
+// The usual real text, digits with a point and at most 15 digits in all, nothing else after the
+// sign: read in one pass. Its value is exact in a double before the one division by a power of
+// ten, so it is rounded once, as QuickDecimal rounds it. Nothing for every other text, which the
+// full reading then takes.
+std::optional<double> QuickRealText(std::string_view text, std::size_t at, bool negative) {
+  std::uint64_t whole = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const auto digit = static_cast<unsigned char>(text[at] - '0');
+    if (digit <= 9) {
+      whole = whole * 10 + digit;
+      ++digits;
+      decimals += point ? 1 : 0;
+    } else if (text[at] == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0 || digits > 15 || whole == 0) return std::nullopt;
+  const double value =
+      static_cast<double>(whole) / ExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParseRealText(std::string_view text) {
   std::size_t at = SkipSpaces(text, 0);
   bool negative = false;
@@ -189,6 +220,7 @@ std::optional<double> ParseRealText(std::string_view text) {
     negative = text[at] == '-';
     ++at;
   }
+  if (const auto quick = QuickRealText(text, at, negative)) return quick;
   const std::size_t mantissaStart = at;
   DecimalDigits decimalDigits;
   at = decimalDigits.Read(text, at, false);

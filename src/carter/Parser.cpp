@@ -9,6 +9,7 @@
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
+#include "carter/WrittenForm.hpp"
 
 namespace carter {
 
@@ -310,8 +311,90 @@ std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& fa
   return format;
 }
 
+namespace {
+
+// Whether c fits place at of pattern.
+constexpr bool FitsPlace(std::string_view pattern, std::size_t at, char c) {
+  switch (pattern[at]) {
+    case '9':
+      return IsDigit(c);
+    case 'N':
+      return c == 'N' || c == 'S';
+    case 'E':
+      return c == 'E' || c == 'W';
+    case 'A':
+      return (c >= 'A' && c <= 'Z') || (c == ' ' && pattern[at + 1] == 'A');
+    default:
+      return c == pattern[at];
+  }
+}
+
+// A written form with, for each of its places, whether each character code fits it.
+struct FormReader {
+  constexpr explicit FormReader(const WrittenForm& writtenForm) : form(writtenForm) {
+    for (std::size_t at = 0; at < form.pattern.size(); ++at) {
+      for (std::size_t code = 0; code < 256; ++code) {
+        fits[at][code] =
+            FitsPlace(form.pattern, at, static_cast<char>(static_cast<unsigned char>(code)));
+      }
+    }
+  }
+  WrittenForm form;
+  std::array<std::array<bool, 256>, ExpandedForm.pattern.size()> fits{};
+};
+constexpr std::array<FormReader, 2> FormReaders = {FormReader(NormalForm),
+                                                   FormReader(ExpandedForm)};
+
+// Whether each character of text fits its place in the form; text is as long as the pattern.
+bool FitsForm(std::string_view text, const FormReader& reader) {
+  bool fits = true;
+  for (std::size_t at = 0; at < reader.form.pattern.size(); ++at) {
+    fits &= reader.fits[at][static_cast<unsigned char>(text[at])];
+  }
+  return fits;
+}
+
+// The value of the count digits at text[at]; they have been checked to be digits.
+int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+}  // namespace
+
+bool ReadWrittenForm(std::string_view carterText, CarterLocation& location) {
+  for (const FormReader& reader : FormReaders) {
+    const WrittenForm& form = reader.form;
+    if (carterText.size() != form.pattern.size() || !FitsForm(carterText, reader)) continue;
+    std::string_view rowLetters = carterText.substr(form.letters, 2);
+    if (rowLetters.front() == ' ') rowLetters.remove_prefix(1);
+    const int section = DigitsAt(carterText, form.section, 2);
+    const int letterIndex = LetterIndexOf(rowLetters);
+    const int number = DigitsAt(carterText, form.number, 2);
+    // Out of range: the scanner reports it.
+    if (section < 1 || section > 25 || letterIndex < 0 || number > LastNumber) return false;
+    location = CarterLocation{};
+    location.nsFootage = static_cast<std::int16_t>(DigitsAt(carterText, 0, 4));
+    location.nsLine = carterText[form.nsLine];
+    location.ewFootage = static_cast<std::int16_t>(DigitsAt(carterText, form.ewFootage, 4));
+    location.ewLine = carterText[form.ewLine];
+    location.section = static_cast<std::int8_t>(section);
+    location.letterIndex = static_cast<std::int8_t>(letterIndex);
+    location.number = static_cast<std::int8_t>(number);
+    return true;
+  }
+  return false;
+}
+
 bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
                     CarterLocation& location, Failure& failure) {
+  if (format == CarterFormat::FeetFirst && ReadWrittenForm(carterText, location)) return true;
+  return ReadCarterTextByTokens(carterText, format, isLenient, location, failure);
+}
+
+bool ReadCarterTextByTokens(std::string_view carterText, CarterFormat format, bool isLenient,
+                            CarterLocation& location, Failure& failure) {
   ParseState state{carterText, {}, {}, failure};
   const bool isRead = format == CarterFormat::FeetFirst
                           ? ReadFootages(state) && ReadSections(state)

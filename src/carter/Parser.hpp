@@ -124,6 +124,18 @@ std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& fa
 bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
                     CarterLocation& location, Failure& failure);
 
+// ReadCarterText's shortcut for the two feet-first forms that carter writes, the usual content
+// of a record file: "2427FNL0967FWL22 M54" and "2427 FNL x 0967 FWL 22- M-54", exactly so (upper
+// case, nothing before or after). Each piece is read at its fixed place, without the token
+// scanner. False, with location untouched, for every other text and for a text whose pieces
+// are out of range: the scanner then reads it, and reports what is wrong. Where it gives true,
+// the scanner gives the same location.
+bool ReadWrittenForm(std::string_view carterText, CarterLocation& location);
+
+// ReadCarterText without the shortcut: the token scanner alone.
+bool ReadCarterTextByTokens(std::string_view carterText, CarterFormat format, bool isLenient,
+                            CarterLocation& location, Failure& failure);
+
 }  // namespace detail
 
 }  // namespace carter

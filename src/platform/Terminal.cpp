@@ -22,13 +22,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
+#include "platform/OutputBlock.hpp"
 #include "platform/VisibleText.hpp"
 
 namespace carter::platform {
@@ -39,8 +38,9 @@ constexpr int InputFd = 0;
 constexpr int OutputFd = 1;
 // How long the byte after an ESC may take to count as part of an escape sequence, in ms.
 constexpr int EscapeTimeoutMs = 30;
-// Least time between two looks at the keyboard and the signals by TakeWaitingKey.
-constexpr auto WaitingKeyInterval = std::chrono::milliseconds(2);
+// Calls of TakeWaitingKey between two looks at the keyboard and the signals, unless a key was
+// read in between: a file run makes a call for every record, a fraction of a microsecond apart.
+constexpr int WaitingKeyCalls = 256;
 // Screen bytes gathered before they are written out without a Flush.
 constexpr std::size_t ScreenBufferLimit = 64 * 1024;
 // Bytes written to a screen that can block after poll has found room: a pipe takes that many
@@ -71,16 +71,6 @@ bool ClearScreenWanted() {
   if (::isatty(OutputFd) != 1) return false;
   const char* term = std::getenv("TERM");
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-// The time for spacing the looks of TakeWaitingKey: the coarse monotonic clock, which costs a
-// fraction of the precise one and is fine enough for an interval of a few milliseconds.
-std::chrono::nanoseconds CoarseNow() {
-  timespec now{};
-  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) {
-    return std::chrono::steady_clock::now().time_since_epoch();
-  }
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 Key CharKey(unsigned char code) {
@@ -168,9 +158,12 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   bool inputEnded_ = false;
   // In a stream a CR was the last byte read: an LF that comes next is the rest of its line end.
   bool lfMayFollowCr_ = false;
-  std::chrono::nanoseconds lastLook_{};
+  // Calls of TakeWaitingKey left before it looks at the kernel again; reading a key makes the
+  // next call look.
+  int callsBeforeLook_ = 0;
 
-  std::string output_;
+  OutputBlock output_;
+  std::string visible_;  // a line of untrusted text with its control bytes made visible
   bool outputFailed_ = false;
   bool clearWanted_ = false;
   bool screenMayBlock_ = false;
@@ -185,6 +178,8 @@ RealConsole::Impl::Impl() {
   OccupyIfClosed(OutputFd);
   clearWanted_ = ClearScreenWanted();
   screenMayBlock_ = ScreenMayBlock();
+  // A buffer that is almost full still takes a line or two before it is written out.
+  output_.Reserve(ScreenBufferLimit + 4096);
   showControls_ = ::isatty(OutputFd) == 1;
   // A broken screen pipe should give EPIPE on write, not end the process.
   struct sigaction ignore {};
@@ -386,6 +381,7 @@ Key RealConsole::Impl::DecodeEscape() {
 }
 
 Key RealConsole::Impl::ReadKey() {
+  callsBeforeLook_ = 0;
   for (;;) {
     if (auto signal = SignalKey()) return *signal;
     DropLfAfterCr();
@@ -418,10 +414,13 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
   const bool buffered = inBegin_ < inEnd_;
   if (buffered && isTerminal_) return DecodeKey();
   if (buffered && input_[inBegin_] == EscCode) return CharKey(TakeByte());
-  // Looking at the kernel costs system calls: do it only every few milliseconds.
-  const auto now = CoarseNow();
-  if (now - lastLook_ < WaitingKeyInterval) return std::nullopt;
-  lastLook_ = now;
+  // Looking at the kernel costs system calls: between two reads of a key, do it only every so
+  // many calls, which in a file run is still well within a millisecond.
+  if (callsBeforeLook_ > 0) {
+    --callsBeforeLook_;
+    return std::nullopt;
+  }
+  callsBeforeLook_ = WaitingKeyCalls;
   TakeSignals();
   if (auto signal = SignalKey()) return signal;
   // A stream's waiting byte that is not ESC stays the next key.
@@ -436,15 +435,15 @@ std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
 
 bool RealConsole::Impl::Write(std::string_view text) {
   if (outputFailed_) return false;
-  output_.append(text);
+  output_.Append(text);
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }
 
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
-  output_.append(text);
-  output_ += '\n';
+  output_.Append(text);
+  output_.Append('\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }
@@ -452,8 +451,10 @@ bool RealConsole::Impl::WriteLine(std::string_view text) {
 bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
   if (!showControls_) return WriteLine(text);
   if (outputFailed_) return false;
-  AppendVisible(output_, text);
-  output_ += '\n';
+  visible_.clear();
+  AppendVisible(visible_, text);
+  output_.Append(visible_);
+  output_.Append('\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }

@@ -266,7 +266,7 @@ bool OutputTextFile::Opened(int fd, SignalWatch* signals) {
   fd_ = fd;
   signals_ = signals;
   isFifo_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
-  buffer_.reserve(ChunkSize);
+  buffer_.Reserve(ChunkSize);
   return true;
 }
 
@@ -326,14 +326,16 @@ bool OutputTextFile::WriteLine(std::string_view line) {
   if (fd_ < 0 || failed_) return false;
   // The buffer always ends at a line boundary when it is written out.
   if (!buffer_.empty() && buffer_.size() + line.size() + 2 > ChunkSize && !Flush()) return false;
-  buffer_.append(line);
-  buffer_.append("\r\n");
+  buffer_.Append(line);
+  buffer_.Append('\r');
+  buffer_.Append('\n');
   return buffer_.size() < ChunkSize || Flush();
 }
 
 bool OutputTextFile::Flush() {
   if (fd_ < 0 || failed_) return false;
   if (buffer_.empty()) return true;
+  const std::string_view held = buffer_.view();
   std::size_t done = 0;
   WriteOutcome outcome = WriteOutcome::Done;
   if (!isFifo_) {
@@ -343,9 +345,9 @@ bool OutputTextFile::Flush() {
   // that size, it never holds half a line when a signal stops the writing.
   while (isFifo_ && outcome == WriteOutcome::Done && done < buffer_.size()) {
     const std::size_t last = std::min(buffer_.size(), done + PIPE_BUF) - 1;
-    std::size_t end = buffer_.rfind('\n', last);
-    if (end == std::string::npos || end < done) end = buffer_.find('\n', done);  // a long line
-    const std::size_t piece = end == std::string::npos ? buffer_.size() - done : end + 1 - done;
+    std::size_t end = held.rfind('\n', last);
+    if (end == std::string_view::npos || end < done) end = held.find('\n', done);  // a long line
+    const std::size_t piece = end == std::string_view::npos ? buffer_.size() - done : end + 1 - done;
     std::size_t pieceDone = 0;
     outcome = WriteAll(fd_, buffer_.data() + done, piece, write_, signals_, pieceDone);
     done += pieceDone;
@@ -357,8 +359,8 @@ bool OutputTextFile::Flush() {
     if (outcome == WriteOutcome::Interrupted) interrupted_ = signals_->EndingSignal();
     // A line taken in part is cut off again (a file; a pipe keeps what it took). Lines hold no
     // LF of their own, so the last LF taken ends the last whole line.
-    const std::size_t lastLf = done > 0 ? buffer_.rfind('\n', done - 1) : std::string::npos;
-    const std::size_t whole = lastLf == std::string::npos ? 0 : lastLf + 1;
+    const std::size_t lastLf = done > 0 ? held.rfind('\n', done - 1) : std::string_view::npos;
+    const std::size_t whole = lastLf == std::string_view::npos ? 0 : lastLf + 1;
     if (whole < done) {
       const int error = errno;
       // The write has failed already and is reported as such; a cut that fails too adds nothing.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/OutputBlock.hpp"
 #include "platform/SignalWatch.hpp"
 
 namespace carter::platform {
@@ -112,7 +113,7 @@ class OutputTextFile {
   off_t written_ = 0;
   // The file is a FIFO: it is written in pieces of whole lines that it takes whole or not at all.
   bool isFifo_ = false;
-  std::string buffer_;
+  OutputBlock buffer_;
 };
 
 }  // namespace carter::platform

@@ -297,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Locations, Format, testing::Values(
     FormatCase{Location(   0, 'S',    0, 'W',  1,  0,  0), "0000FSL0000FWL01 A00", "0000 FSL x 0000 FWL 01- A-00"},
     FormatCase{Location(  45, 'S', 1210, 'E',  3, 26, 60), "0045FSL1210FEL03AA60", "0045 FSL x 1210 FEL 03-AA-60"},
     // footages above 9999, as a location may hold them, keep all their digits
-    FormatCase{Location(32767, 'N', 10000, 'E', 25, 32, 91), "32767FNL10000FEL25GG91", "32767 FNL x 10000 FEL 25-GG-91"}
+    FormatCase{Location(32767, 'N', 10000, 'E', 25, 32, 91), "32767FNL10000FEL25GG91", "32767 FNL x 10000 FEL 25-GG-91"},
+    FormatCase{Location( 9999, 'S', 10000, 'W',  9,  5,  7), "9999FSL10000FWL09 F07", "9999 FSL x 10000 FWL 09- F-07"},
+    FormatCase{Location(10000, 'N',  9999, 'E', 10,  6, 11), "10000FNL9999FEL10 G11", "10000 FNL x 9999 FEL 10- G-11"}
 ));
 // clang-format on
 

@@ -10,6 +10,7 @@
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
 #include "carter/RecordingSink.hpp"
+#include "carter/carter.hpp"
 
 namespace carter {
 namespace {
@@ -301,6 +302,94 @@ TEST(CarterToLatLong, LongTextIsReadWithoutHarm) {
   EXPECT_TRUE(ParseCarterText(layout, sink, "1", longText, location));
   EXPECT_FALSE(ParseCarterText(layout, sink, "2", longDigits, location));
   EXPECT_EQ(sink.lines, Lines{"Error in footage value \"" + longDigits + "\" at id 2"});
+}
+
+// The shortcut for the forms carter writes gives what the token scanner gives, or leaves the
+// text to it.
+CarterLocation ByTokens(std::string_view text, bool& isRead) {
+  CarterLocation location;
+  detail::Failure failure;
+  isRead = detail::ReadCarterTextByTokens(text, FeetFirst, true, location, failure);
+  return location;
+}
+
+TEST(WrittenForm, EveryWrittenTextIsReadAsTheScannerReadsIt) {
+  // Every section in the state, in both forms, with footages and lines that vary with it.
+  int written = 0;
+  for (int letterIndex = 0; letterIndex <= LastLetterIndex; ++letterIndex) {
+    for (int number = 0; number <= LastNumber; ++number) {
+      if (!detail::IsSectionInState(letterIndex, number)) continue;
+      const int seed = letterIndex * 100 + number;
+      CarterLocation location;
+      location.nsFootage = static_cast<std::int16_t>(seed * 7 % 3037);
+      location.nsLine = seed % 2 == 0 ? 'N' : 'S';
+      location.ewFootage = static_cast<std::int16_t>(seed * 13 % 2466);
+      location.ewLine = seed % 3 == 0 ? 'E' : 'W';
+      location.section = static_cast<std::int8_t>(seed % 25 + 1);
+      location.letterIndex = static_cast<std::int8_t>(letterIndex);
+      location.number = static_cast<std::int8_t>(number);
+      for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
+        char buffer[MaxCarterTextLength];
+        const std::string_view text(
+            buffer, static_cast<std::size_t>(WriteCarter(buffer, location, form) - buffer));
+        SCOPED_TRACE(std::string(text));
+        CarterLocation fast;
+        ASSERT_TRUE(detail::ReadWrittenForm(text, fast));
+        EXPECT_EQ(fast, location);
+        bool isRead = false;
+        EXPECT_EQ(ByTokens(text, isRead), location);
+        EXPECT_TRUE(isRead);
+        ++written;
+      }
+    }
+  }
+  EXPECT_EQ(written, 2 * 1704);  // every section of the state
+}
+
+TEST(WrittenForm, OtherTextsAreLeftToTheScanner) {
+  struct Case {
+    std::string_view text;
+    bool isTaken;  // by the shortcut
+  };
+  // clang-format off
+  const Case cases[] = {
+    {"2427FNL0967FWL22 M54",         true},
+    {"2427 FNL x 0967 FWL 22- M-54", true},
+    {"0045FSL1210FEL03AA60",         true},
+    {"0045 FSL x 1210 FEL 03-AA-60", true},
+    {"2427fnl0967FWL22 M54",         false},  // lower case
+    {"2427FNL0967FWL22 m54",         false},
+    {"2427 FNL X 0967 FWL 22- M-54", false},  // capital X
+    {"2427FNL0967FWL26 M54",         false},  // section out of range
+    {"2427FNL0967FWL00 M54",         false},
+    {"2427FNL0967FWL22 M92",         false},  // number out of range
+    {"2427FNL0967FWL22AB54",         false},  // no row
+    {"2427FNL0967FWL22HH54",         false},
+    {"2427FNL0967FWL22  54",         false},  // no row letter
+    {"2427FNL0967FWL22M 54",         false},
+    {"2427FEL0967FWL22 M54",         false},  // two east/west pairs
+    {"0967FWL2427FNL22 M54",         false},  // pairs the other way round
+    {"2427FNL0967FWL22 M54 ",        false},  // longer
+    {"2427FNL0967FWL22 M5",          false},  // shorter
+    {" 2427FNL0967FWL22 M5",         false},
+    {"24270FNL967FWL22 M54",         false},  // pieces not at their places
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    CarterLocation fast;
+    fast.number = 99;  // left as it was when not taken
+    const bool isTaken = detail::ReadWrittenForm(c.text, fast);
+    EXPECT_EQ(isTaken, c.isTaken);
+    bool isRead = false;
+    const CarterLocation scanned = ByTokens(c.text, isRead);
+    if (isTaken) {
+      EXPECT_TRUE(isRead);
+      EXPECT_EQ(fast, scanned);
+    } else {
+      EXPECT_EQ(fast.number, 99);
+    }
+  }
 }
 
 }  // namespace
