@@ -54,18 +54,20 @@ class FuzzKeyboard final : public carter::platform::Keyboard {
     return {KeyKind::Char, code, 0};
   }
 
-  std::optional<Key> TakeWaitingKey() override {
-    if (at_ >= keys_.size()) return std::nullopt;
+  bool TakeWaitingKey(Key& key) override {
+    if (at_ >= keys_.size()) return false;
     const auto code = static_cast<unsigned char>(keys_[at_]);
     if (code == carter::platform::EscCode) {
       ++at_;
-      return Key{KeyKind::Char, code, 0};
+      key = {KeyKind::Char, code, 0};
+      return true;
     }
     if (code == ExtendedKey && at_ + 1 < keys_.size() && IsSignal(keys_[at_ + 1])) {
       ++at_;
-      return Extended();
+      key = Extended();
+      return true;
     }
-    return std::nullopt;
+    return false;
   }
 
  private:

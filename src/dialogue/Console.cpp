@@ -140,10 +140,10 @@ void Console::Pause() {
 }
 
 void Console::CheckForEscape() {
-  const auto key = keyboard_.TakeWaitingKey();
-  if (!key) return;
-  if (key->kind == KeyKind::Signal) EndByKey(*key);
-  if (platform::IsEsc(*key)) ConfirmQuit();
+  Key key;
+  if (!keyboard_.TakeWaitingKey(key)) return;
+  if (key.kind == KeyKind::Signal) EndByKey(key);
+  if (platform::IsEsc(key)) ConfirmQuit();
 }
 
 void Console::ConfirmQuit() {

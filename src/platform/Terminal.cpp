@@ -25,6 +25,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/OutputBlock.hpp"
@@ -107,7 +108,7 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   Impl& operator=(const Impl&) = delete;
 
   Key ReadKey() override;
-  std::optional<Key> TakeWaitingKey() override;
+  bool TakeWaitingKey(Key& key) override;
   bool Write(std::string_view text) override;
   bool WriteLine(std::string_view text) override;
   bool WriteUntrustedLine(std::string_view text) override;
@@ -408,29 +409,34 @@ Key RealConsole::Impl::ReadKey() {
   }
 }
 
-std::optional<Key> RealConsole::Impl::TakeWaitingKey() {
-  if (auto signal = SignalKey()) return signal;
+bool RealConsole::Impl::TakeWaitingKey(Key& key) {
+  // key = the key taken; true.
+  const auto taken = [&key](const Key& k) {
+    key = k;
+    return true;
+  };
+  if (auto signal = SignalKey()) return taken(*signal);
   DropLfAfterCr();
   const bool buffered = inBegin_ < inEnd_;
-  if (buffered && isTerminal_) return DecodeKey();
-  if (buffered && input_[inBegin_] == EscCode) return CharKey(TakeByte());
+  if (buffered && isTerminal_) return taken(DecodeKey());
+  if (buffered && input_[inBegin_] == EscCode) return taken(CharKey(TakeByte()));
   // Looking at the kernel costs system calls: between two reads of a key, do it only every so
   // many calls, which in a file run is still well within a millisecond.
   if (callsBeforeLook_ > 0) {
     --callsBeforeLook_;
-    return std::nullopt;
+    return false;
   }
   callsBeforeLook_ = WaitingKeyCalls;
   TakeSignals();
-  if (auto signal = SignalKey()) return signal;
+  if (auto signal = SignalKey()) return taken(*signal);
   // A stream's waiting byte that is not ESC stays the next key.
-  if (buffered || inputEnded_) return std::nullopt;
-  if (!ByteNow()) return std::nullopt;
+  if (buffered || inputEnded_) return false;
+  if (!ByteNow()) return false;
   DropLfAfterCr();
-  if (inBegin_ == inEnd_) return std::nullopt;
-  if (isTerminal_) return DecodeKey();
-  if (input_[inBegin_] == EscCode) return CharKey(TakeByte());
-  return std::nullopt;
+  if (inBegin_ == inEnd_) return false;
+  if (isTerminal_) return taken(DecodeKey());
+  if (input_[inBegin_] == EscCode) return taken(CharKey(TakeByte()));
+  return false;
 }
 
 bool RealConsole::Impl::Write(std::string_view text) {

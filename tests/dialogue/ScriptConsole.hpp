@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,13 +34,17 @@ class ScriptKeyboard : public platform::Keyboard {
     return {platform::KeyKind::Char, code, 0};
   }
 
-  std::optional<platform::Key> TakeWaitingKey() override {
-    if (at_ >= signalAt_) return platform::Key{platform::KeyKind::Signal, 0, signal_};
+  bool TakeWaitingKey(platform::Key& key) override {
+    if (at_ >= signalAt_) {
+      key = {platform::KeyKind::Signal, 0, signal_};
+      return true;
+    }
     if (at_ < keys_.size() && keys_[at_] == '\x1b') {
       ++at_;
-      return platform::Key{platform::KeyKind::Char, platform::EscCode, 0};
+      key = {platform::KeyKind::Char, platform::EscCode, 0};
+      return true;
     }
-    return std::nullopt;
+    return false;
   }
 
   // Keys not yet read.

@@ -55,8 +55,10 @@ std::string KeyText(const Key& key) {
   return "?";
 }
 
-std::string WaitingKeyText(const std::optional<Key>& key) {
-  return key ? KeyText(*key) : "N";
+// The key-waiting test's key, or N when none was taken.
+std::string WaitingKeyText(Keyboard& keyboard) {
+  Key key;
+  return keyboard.TakeWaitingKey(key) ? KeyText(key) : "N";
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -390,7 +392,7 @@ TEST(StreamConsole, EveryByteIsAKeyAndTheEndStaysTheEnd) {
     console.screen().ClearScreen();  // no terminal: nothing
     std::string got;
     for (int i = 0; i < 10; ++i) got += KeyText(console.keyboard().ReadKey()) + " ";
-    got += WaitingKeyText(console.keyboard().TakeWaitingKey());
+    got += WaitingKeyText(console.keyboard());
     console.screen().Write(got);
     return console.screen().Flush() ? 0 : 1;
   });
@@ -417,14 +419,14 @@ TEST(StreamConsole, TheWaitingKeyTestTakesOnlyAnEsc) {
     RealConsole console;
     Keyboard& keys = console.keyboard();
     std::string got;
-    got += WaitingKeyText(keys.TakeWaitingKey()) + " ";  // the ESC
-    got += WaitingKeyText(keys.TakeWaitingKey()) + " ";  // x stays
+    got += WaitingKeyText(keys) + " ";  // the ESC
+    got += WaitingKeyText(keys) + " ";  // x stays
     got += KeyText(keys.ReadKey()) + " ";
-    got += WaitingKeyText(keys.TakeWaitingKey()) + " ";
-    got += WaitingKeyText(keys.TakeWaitingKey()) + " ";  // z stays
+    got += WaitingKeyText(keys) + " ";
+    got += WaitingKeyText(keys) + " ";  // z stays
     got += KeyText(keys.ReadKey()) + " ";
     got += KeyText(keys.ReadKey()) + " ";  // CR LF is one key
-    got += WaitingKeyText(keys.TakeWaitingKey()) + " ";
+    got += WaitingKeyText(keys) + " ";
     got += KeyText(keys.ReadKey());
     console.screen().Write(got);
     return console.screen().Flush() ? 0 : 1;
