@@ -94,9 +94,11 @@ class TextBuilder {
 };
 
 // A location whose footages have at most four digits, written at the places of its form: the
-// pattern first, then every piece over its place.
-char* WriteAtPlaces(char* out, const CarterLocation& location, const detail::WrittenForm& form) {
-  std::copy(form.pattern.begin(), form.pattern.end(), out);
+// pattern first, then every piece over its place. The form is a template argument, so that the
+// pattern's length is known and its copy a few moves instead of a call of memmove.
+template <const detail::WrittenForm& form>
+char* WriteAtPlaces(char* out, const CarterLocation& location) {
+  std::copy_n(form.pattern.data(), form.pattern.size(), out);
   const auto putNumber = [out](std::size_t at, int value, int digits) {
     if (digits == 4) {
       detail::WriteTwoDigits(out + at, static_cast<unsigned>(value / 100));
@@ -203,7 +205,8 @@ char* WriteCarter(char* out, const CarterLocation& location, TextForm form) {
   const bool expanded = form == TextForm::Expanded;
   // Every location carter finds from a latitude and longitude has footages of four digits.
   if (location.nsFootage < 10000 && location.ewFootage < 10000) {
-    return WriteAtPlaces(out, location, expanded ? detail::ExpandedForm : detail::NormalForm);
+    return expanded ? WriteAtPlaces<detail::ExpandedForm>(out, location)
+                    : WriteAtPlaces<detail::NormalForm>(out, location);
   }
   const std::string_view rowLetters =
       SectionLetters[static_cast<std::size_t>(location.letterIndex)];
