@@ -2,7 +2,6 @@
 #include "dialogue/MainLoop.hpp"
 
 #include <algorithm>
-#include <optional>
 
 #include "carter/CarterText.hpp"
 #include "carter/NumberText.hpp"
@@ -46,22 +45,23 @@ void WriteFailure(Console& console, Run& run) {
   auto& state = run.state;
   console.WriteUntrustedLine(state.line);
   if (run.options.saveToFile) {
-    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText,
-                        state.latitude, state.longitude);
+    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
+                        state.longitude);
     WriteToOutputFile(console, run, state.line);
   }
   if (run.options.pauseOnError) console.Pause();
 }
 
-// The next record of the input file; nothing at its end. A read that fails ends the run with a
-// runtime error; a signal that came while the file was waited for ends it as the signal does.
-std::optional<std::string_view> NextRecord(RunState& state) {
-  std::string_view record;
+// The next record of the input file into record; false at its end. A read that fails ends the
+// run with a runtime error; a signal that came while the file was waited for ends it as the
+// signal does. (A bool, not an optional view: an optional comes back through memory in pieces
+// that the processor cannot hand on quickly, a stall on every record.)
+bool NextRecord(RunState& state, std::string_view& record) {
   switch (input::ReadRecordView(state.inputFile, state.record, record)) {
     case input::RecordStatus::Read:
-      return record;
+      return true;
     case input::RecordStatus::End:
-      return std::nullopt;
+      return false;
     case input::RecordStatus::Failed:
       break;
     case input::RecordStatus::Interrupted:
@@ -86,8 +86,9 @@ bool NextCarterRequestFromFile(Console& console, Run& run) {
                                    {run.layout.carterOffset, run.layout.carterLength}};
   state.identifier = {};
   state.carterText = {};
-  while (const auto record = NextRecord(state)) {
-    const input::CarterRecord taken = input::TakeCarterRequest(*record, fields);
+  std::string_view record;
+  while (NextRecord(state, record)) {
+    const input::CarterRecord taken = input::TakeCarterRequest(record, fields);
     if (IsTaken(console, taken)) {
       state.identifier = taken.identifier;
       state.carterText = taken.carterText;
@@ -105,8 +106,9 @@ bool NextLatLongRequestFromFile(Console& console, Run& run) {
   state.identifier = {};
   state.latitude = 0;
   state.longitude = 0;
-  while (const auto record = NextRecord(state)) {
-    const input::LatLongRecord taken = input::TakeLatLongRequest(*record, fields);
+  std::string_view record;
+  while (NextRecord(state, record)) {
+    const input::LatLongRecord taken = input::TakeLatLongRequest(record, fields);
     if (IsTaken(console, taken)) {
       state.identifier = taken.identifier;
       state.latitude = taken.latitude;
@@ -119,9 +121,8 @@ bool NextLatLongRequestFromFile(Console& console, Run& run) {
 
 }  // namespace
 
-void BuildFullResultLine(std::string& line, const RunOptions& options,
-                         std::string_view identifier, std::string_view carterText,
-                         double latitude, double longitude) {
+void BuildFullResultLine(std::string& line, const RunOptions& options, std::string_view identifier,
+                         std::string_view carterText, double latitude, double longitude) {
   // The two numbers first, then the line in one piece, its length known.
   char numbers[2 * MaxRealTextLength + 2];
   char* numbersEnd = numbers;

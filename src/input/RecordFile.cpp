@@ -117,23 +117,17 @@ void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
   }
 }
 
+// Each return builds its record in one piece: a record cleared first and filled in afterwards
+// is cleared by a slow string instruction on every record of a file run.
 CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields) {
-  CarterRecord taken;
   const bool mayHoldNul = MayHoldNul(record);
   const Field identifier = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifier.isWhole) {
-    taken.problem = PastEnd(IdentifierField, identifier.text, {});
-    return taken;
-  }
+  if (!identifier.isWhole) return {false, {}, {}, PastEnd(IdentifierField, identifier.text, {})};
   const Field carterText = Cut(record, fields.carterText, mayHoldNul);
   if (!carterText.isWhole) {
-    taken.problem = PastEnd(CarterField, carterText.text, identifier.text);
-    return taken;
+    return {false, {}, {}, PastEnd(CarterField, carterText.text, identifier.text)};
   }
-  taken.isTaken = true;
-  taken.identifier = identifier.text;
-  taken.carterText = carterText.text;
-  return taken;
+  return {true, identifier.text, carterText.text, {}};
 }
 
 LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields) {
