@@ -117,8 +117,8 @@ void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
   }
 }
 
-// Each return builds its record in one piece: a record cleared first and filled in afterwards
-// is cleared by a slow string instruction on every record of a file run.
+// Each return of these two builds its record in one piece: a record cleared first and filled in
+// afterwards is cleared by a slow string instruction on every record of a file run.
 CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields) {
   const bool mayHoldNul = MayHoldNul(record);
   const Field identifier = Cut(record, fields.identifier, mayHoldNul);
@@ -131,26 +131,21 @@ CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fiel
 }
 
 LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields) {
-  LatLongRecord taken;
   const bool mayHoldNul = MayHoldNul(record);
   const Field identifier = Cut(record, fields.identifier, mayHoldNul);
   if (!identifier.isWhole) {
-    taken.problem = PastEnd(IdentifierField, identifier.text, {});
-    return taken;
+    return {false, {}, 0, 0, PastEnd(IdentifierField, identifier.text, {})};
   }
   double latitude = 0;
   double longitude = 0;
+  RecordProblem problem;
   if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifier.text, latitude,
-                      taken.problem) ||
+                      problem) ||
       !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifier.text,
-                      longitude, taken.problem)) {
-    return taken;
+                      longitude, problem)) {
+    return {false, {}, 0, 0, problem};
   }
-  taken.isTaken = true;
-  taken.identifier = identifier.text;
-  taken.latitude = latitude;
-  taken.longitude = longitude;
-  return taken;
+  return {true, identifier.text, latitude, longitude, {}};
 }
 
 bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
