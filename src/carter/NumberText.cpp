@@ -186,9 +186,9 @@ namespace {
 
 // The usual real text, digits with a point and at most 15 digits in all, nothing else after the
 // sign: read in one pass. Its value is exact in a double before the one division by a power of
-// ten, so it is rounded once, as QuickDecimal rounds it. Nothing for every other text, which the
-// full reading then takes.
-std::optional<double> QuickRealText(std::string_view text, std::size_t at, bool negative) {
+// ten, so it is rounded once, as QuickDecimal rounds it. The value into value; false for every
+// other text, which the full reading then takes.
+bool QuickRealText(std::string_view text, std::size_t at, bool negative, double& value) {
   std::uint64_t whole = 0;
   int digits = 0;
   int decimals = 0;
@@ -202,25 +202,19 @@ std::optional<double> QuickRealText(std::string_view text, std::size_t at, bool 
     } else if (text[at] == '.' && !point) {
       point = true;
     } else {
-      return std::nullopt;
+      return false;
     }
   }
-  if (digits == 0 || digits > 15 || whole == 0) return std::nullopt;
-  const double value =
+  if (digits == 0 || digits > 15 || whole == 0) return false;
+  const double magnitude =
       static_cast<double>(whole) / ExactPowersOfTen[static_cast<std::size_t>(decimals)];
-  return negative ? -value : value;
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
-}  // namespace
-
-std::optional<double> ParseRealText(std::string_view text) {
-  std::size_t at = SkipSpaces(text, 0);
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  if (const auto quick = QuickRealText(text, at, negative)) return quick;
+// Every real text from at on, after the sign: the digits, the point and the exponent, each
+// checked, then the value.
+std::optional<double> FullRealText(std::string_view text, std::size_t at, bool negative) {
   const std::size_t mantissaStart = at;
   DecimalDigits decimalDigits;
   at = decimalDigits.Read(text, at, false);
@@ -262,6 +256,21 @@ std::optional<double> ParseRealText(std::string_view text) {
   }
   return SlowDecimal(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent, negative,
                      significantBeforePoint);
+}
+
+}  // namespace
+
+bool ReadRealText(std::string_view text, double& value) {
+  std::size_t at = SkipSpaces(text, 0);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
+  if (QuickRealText(text, at, negative, value)) return true;
+  const std::optional<double> read = FullRealText(text, at, negative);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 std::string IntegerText(long long value) {

@@ -70,7 +70,8 @@ AngleReading ParseAngle(std::string_view text) {
 }
 
 AngleReading ParseLatLongText(std::string_view text) {
-  if (const auto real = ParseRealText(text)) return {true, *real, {}};
+  double real = 0;
+  if (ReadRealText(text, real)) return {true, real, {}};
   return ParseAngle(text);
 }
 
