@@ -67,6 +67,10 @@ struct CsvCase {
   std::string error;
 };
 
+void PrintTo(const CsvCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const CsvCase CsvCases[] = {
     {"Plain", "a,b\n1,2\n3,4\n", {"a", "b"}, {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}}, ""},
     {"CrLfAndNoLastLineEnd",
