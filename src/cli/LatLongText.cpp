@@ -9,12 +9,16 @@ namespace carter::cli {
 
 namespace {
 
-constexpr std::string_view Blanks = " \t";
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
+// Without the blanks at its ends; compared by hand, as a search of a set of characters costs a
+// call for each character.
 std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(Blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(Blanks) + 1 - first);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
