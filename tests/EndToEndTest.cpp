@@ -1,16 +1,15 @@
 // The built program run as a user runs it, with piped keystrokes: the whole transcript, the
 // output file and the exit code.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "RunProgram.hpp"
 
 namespace {
 
@@ -22,18 +21,6 @@ struct Outcome {
   int exitCode = -1;
 };
 
-// Reads a whole descriptor until its end.
-std::string Drain(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 // Runs carter with the arguments and the keys on standard input. stdoutPath, when given,
 // replaces the screen; closeStdout starts it without one.
 Outcome Spawn(const std::vector<std::string>& arguments, const std::string& keys,
@@ -41,42 +28,10 @@ Outcome Spawn(const std::vector<std::string>& arguments, const std::string& keys
   const fs::path keyFile =
       fs::temp_directory_path() / ("carter-keys-" + std::to_string(::getpid()));
   std::ofstream(keyFile, std::ios::binary) << keys;
-  std::vector<char*> argv{const_cast<char*>(CARTER_BINARY)};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  int out[2];
-  int err[2];
-  EXPECT_EQ(::pipe(out), 0);
-  EXPECT_EQ(::pipe(err), 0);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open(keyFile.c_str(), O_RDONLY);
-    ::dup2(in, 0);
-    if (closeStdout) {
-      ::close(1);
-    } else if (stdoutPath != nullptr) {
-      ::dup2(::open(stdoutPath, O_WRONLY), 1);
-    } else {
-      ::dup2(out[1], 1);
-    }
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    ::execv(CARTER_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Outcome outcome;
-  outcome.screen = Drain(out[0]);
-  outcome.errors = Drain(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  const carter::test::Ran ran =
+      carter::test::RunProgram(CARTER_BINARY, arguments, keyFile, {stdoutPath, closeStdout});
   fs::remove(keyFile);
-  return outcome;
+  return {ran.out, ran.err, ran.status};
 }
 
 Outcome RunCarter(const std::string& keys, const char* stdoutPath = nullptr,

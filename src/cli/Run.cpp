@@ -18,6 +18,7 @@
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
 #include "platform/TextFile.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::cli {
 
@@ -34,8 +35,15 @@ class Messages {
   Messages(const Messages&) = delete;
   Messages& operator=(const Messages&) = delete;
 
+  // A message quotes input text: its control bytes, line ends too, are shown in caret notation,
+  // so that each message stays one line and cannot drive a terminal.
   void Line(std::string_view text) {
-    text_ += text;
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+      platform::AppendVisible(text_, text.substr(0, end));
+      text_ += "^J";
+      text.remove_prefix(end + 1);
+    }
+    platform::AppendVisible(text_, text);
     text_ += '\n';
     if (text_.size() >= MessageFlushSize) Flush();
   }

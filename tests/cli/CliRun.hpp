@@ -2,10 +2,6 @@
 // gives back what it wrote and its exit status.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,13 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "RunProgram.hpp"
+
 namespace carter::cli::test {
 
-struct Ran {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
+using carter::test::Ran;
 
 // A private directory for one test, removed at its end.
 class WorkDirectory {
@@ -51,51 +45,14 @@ class WorkDirectory {
   std::string path_;
 };
 
-inline std::string Drain(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  return text;
-}
-
 // Runs carter in directory with the arguments, input on standard input; stdoutPath, when given,
 // receives standard output instead of a pipe.
 inline Ran RunCarter(const std::string& directory, const std::vector<std::string>& arguments,
                      const std::string& input, const char* stdoutPath = nullptr) {
   const std::string inputFile = directory + "/.stdin";
   std::ofstream(inputFile, std::ios::binary) << input;
-  std::vector<char*> argv{const_cast<char*>(CARTER_BINARY)};
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  int out[2];
-  int err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::dup2(::open(inputFile.c_str(), O_RDONLY), 0);
-    ::dup2(stdoutPath != nullptr ? ::open(stdoutPath, O_WRONLY) : out[1], 1);
-    ::dup2(err[1], 2);
-    ::close(out[0]);
-    ::close(err[0]);
-    ::execv(CARTER_BINARY, argv.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  Ran ran;
-  ran.out = Drain(out[0]);
-  ran.err = Drain(err[0]);
-  ::close(out[0]);
-  ::close(err[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-  return ran;
+  return carter::test::RunProgram(CARTER_BINARY, arguments, inputFile,
+                                  {stdoutPath, false, directory.c_str()});
 }
 
 }  // namespace carter::cli::test

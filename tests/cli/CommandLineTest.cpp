@@ -241,6 +241,19 @@ const Case Cases[] = {
      "(standard input):6: Bad or unexpected character in Carter coordinate, \"b\"\n",
      1,
      {}},
+    // A message quotes the input: a line end or an escape inside a field must not split the
+    // message line or reach the terminal, while the csv keeps the bytes as they are.
+    {"MessagesShowControlBytesOfTheInput",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--layout", "feet-first"},
+     "carter\n\"\nx\"\n\"\x1b]0;title\x07\"\n",
+     {},
+     "carter,latitude,longitude,error\n"
+     "\"\nx\",,,\"Bad or unexpected character in Carter coordinate, \"\"\n\"\"\"\n"
+     "\x1b]0;title\x07,,,\"Bad or unexpected character in Carter coordinate, \"\"\x1b\"\"\"\n",
+     "(standard input):2: Bad or unexpected character in Carter coordinate, \"^J\"\n"
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"^[\"\n",
+     1,
+     {}},
     {"CsvBadQuotingSpoilsItsRecordOnly",
      {"to-latlong", "--from", "csv", "--to", "csv"},
      "carter,note\n1200FNL 300FEL 10-C-23,5\" pipe\n\"1200FNL 300FEL 10-C-23\"x,y\n"
