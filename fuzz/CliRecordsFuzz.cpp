@@ -2,8 +2,9 @@
 // reader gives exactly the records libcsv gives when it reads the whole input in one go (where
 // libcsv reads it without a quoting error), each padded or cut to the header's width; records
 // written back with the csv writer read back the same; line numbers never fall and stay within the
-// input; every field written as a JSON string is valid JSON and valid UTF-8; the lines reader
-// gives the LF-separated lines without their line ends.
+// input; fields the reader calls plain need no quotes; every field written as a JSON string is
+// valid JSON and valid UTF-8; the lines reader gives the LF-separated lines without their line
+// ends.
 //
 // Input: one byte choosing the delimiter (even: comma, odd: tab), then the bytes of the input.
 #include <csv.h>
@@ -47,6 +48,14 @@ Read ReadWithReader(std::string_view bytes, char delimiter) {
     if (status == carter::cli::RecordReader::Status::Failed) read.spoilt = true;
     if (status != carter::cli::RecordReader::Status::Record) break;
     if (record.problem.rfind("bad quoting", 0) == 0) read.spoilt = true;
+    // Fields the reader calls plain are written without quotes by the csv writer.
+    if (record.plainFor != 0) {
+      for (const std::string_view field : record.fields) {
+        std::string written;
+        carter::cli::AppendCsvField(written, field, record.plainFor);
+        Require(written == field, "a field called plain needs quotes");
+      }
+    }
     read.records.emplace_back(record.fields.begin(), record.fields.end());
     read.lines.push_back(record.line);
   }

@@ -9,12 +9,16 @@ namespace carter::cli {
 
 namespace {
 
-constexpr std::string_view Blanks = " \t";
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
+// Without the blanks at its ends; compared by hand, as a search of a set of characters costs a
+// call for each character.
 std::string_view Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(Blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(Blanks) + 1 - first);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 }  // namespace
@@ -25,27 +29,28 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   // One pass: the first tab, the commas, and the starts of the words between spaces (a line
   // of more words than fit here cannot be two angles).
   constexpr std::size_t MaxWords = 16;
-  std::array<std::size_t, MaxWords> starts{};
-  std::size_t words = 0;
+  // Left uninitialised (clearing it would cost more than the rest of the pass): only the starts
+  // of the words found are read.
+  std::array<std::size_t, MaxWords> starts;
+  // The trimmed line starts with its first word, and ends with no blank: a space always has a
+  // character behind it.
+  starts[0] = 0;
+  std::size_t words = line.empty() ? 0 : 1;
   std::size_t tab = std::string_view::npos;
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
-  bool afterSpace = true;
   for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = line[at];
-    if (c == ' ') {
-      afterSpace = true;
-      continue;
-    }
-    if (afterSpace) {
-      if (words < MaxWords) starts[words] = at;
-      ++words;
-      afterSpace = false;
-    }
     // Digits, points, signs and letters pass at once.
     if (c > ',') continue;
-    if (c == '\t' && tab == std::string_view::npos) tab = at;
-    if (c == ',') {
+    if (c == ' ') {
+      if (line[at + 1] != ' ') {
+        if (words < MaxWords) starts[words] = at + 1;
+        ++words;
+      }
+    } else if (c == '\t') {
+      if (tab == std::string_view::npos) tab = at;
+    } else if (c == ',') {
       comma = at;
       ++commas;
     }

@@ -1,5 +1,6 @@
 // Lines, csv/tsv and fixed-position records. The csv reader feeds libcsv one line at a time, so
-// that every record knows the line it starts on, and gathers the fields libcsv hands back.
+// that every record knows the line it starts on, and gathers the fields libcsv hands back; a
+// plain line between records it splits itself, in place.
 #include "cli/Records.hpp"
 
 #include <csv.h>
@@ -117,7 +118,7 @@ class CsvReader final : public RecordReader {
   static void OnRecordEnd(int, void* data) {
     auto& self = *static_cast<CsvReader*>(data);
     self.StartRecord();
-    self.ends_.push_back({self.spans_.size(), self.startLine_, false, false});
+    self.ends_.push_back({self.spans_.size(), self.startLine_, false});
     self.inRecord_ = false;
   }
 
@@ -132,13 +133,29 @@ class CsvReader final : public RecordReader {
     while (delivered_ == ends_.size()) {
       Compact();
       if (ended_) return Status::End;
-      const Status status = Feed();
-      if (status == Status::Failed) return status;
+      std::string_view line;
+      const LineInput::Status status = input_.Next(line);
+      if (status == LineInput::Status::Failed) {
+        error_ = input_.Error();
+        return Status::Failed;
+      }
+      if (status == LineInput::Status::End) {
+        if (Finish() == Status::Failed) return Status::Failed;
+        continue;
+      }
+      // Between records, a plain line is a record by itself, its fields views of the line.
+      if (!inRecord_ && AtRowStart() && SplitPlainLine(WithoutLineEnd(line), record.fields)) {
+        record.line = input_.LineNumber();
+        record.plainFor = delimiter_;
+        malformed_ = false;
+        return Status::Record;
+      }
+      if (Feed(line) == Status::Failed) return Status::Failed;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line, malformed, plain] = ends_[delivered_++];
+    const auto [last, line, malformed] = ends_[delivered_++];
     record.line = line;
-    record.plainFor = plain ? delimiter_ : '\0';
+    record.plainFor = '\0';
     malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
@@ -160,26 +177,21 @@ class CsvReader final : public RecordReader {
     delivered_ = 0;
   }
 
-  Status Feed() {
-    std::string_view line;
-    const LineInput::Status status = input_.Next(line);
-    if (status == LineInput::Status::Failed) {
-      error_ = input_.Error();
+  // The end of the input: libcsv hands out the record still open.
+  Status Finish() {
+    ended_ = true;
+    if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0) {
+      error_ = input_.Name() + ":" + std::to_string(startLine_) +
+               ": a quoted field is not closed before the end of the input";
       return Status::Failed;
     }
-    if (status == LineInput::Status::End) {
-      ended_ = true;
-      if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0) {
-        error_ = input_.Name() + ":" + std::to_string(startLine_) +
-                 ": a quoted field is not closed before the end of the input";
-        return Status::Failed;
-      }
-      return Status::Record;
-    }
-    const std::string_view body = WithoutLineEnd(line);
-    if (!inRecord_ && AtRowStart() && TakePlainLine(body)) return Status::Record;
+    return Status::Record;
+  }
+
+  // One line, with its line end, through libcsv.
+  Status Feed(std::string_view line) {
     // A line that is not blank starts a record, even when libcsv sees its first field later.
-    if (!inRecord_ && !body.empty()) StartRecord();
+    if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
     if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRecordEnd, this) != line.size()) {
       if (csv_error(&parser_) != CSV_EPARSE) {
         error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
@@ -189,7 +201,7 @@ class CsvReader final : public RecordReader {
       // Bad quoting spoils the record it stands in: that record is reported, and reading goes
       // on with the next line.
       StartRecord();
-      ends_.push_back({spans_.size(), startLine_, true, false});
+      ends_.push_back({spans_.size(), startLine_, true});
       inRecord_ = false;
       csv_free(&parser_);
       Init();
@@ -206,10 +218,10 @@ class CsvReader final : public RecordReader {
 
   // A line that libcsv would read as one record of unquoted fields (not blank, no quote, no CR
   // inside) is split here at its delimiters, which is all libcsv would do with it; such lines
-  // are nearly all of most files. false, and nothing taken, for any other line.
-  bool TakePlainLine(std::string_view body) {
+  // are nearly all of most files. false for any other line, fields then left undefined.
+  bool SplitPlainLine(std::string_view body, std::vector<std::string_view>& fields) const {
     if (body.empty()) return false;
-    const std::size_t firstSpan = spans_.size();
+    fields.clear();
     std::size_t start = 0;
     std::size_t at = 0;
     while (at < body.size()) {
@@ -227,22 +239,14 @@ class CsvReader final : public RecordReader {
         }
       }
       const char c = body[at];
-      if (c == '"' || c == '\r') {
-        spans_.resize(firstSpan);
-        return false;
-      }
+      if (c == '"' || c == '\r') return false;
       if (c == delimiter_) {
-        spans_.push_back({start, at - start});
+        fields.push_back(body.substr(start, at - start));
         start = at + 1;
       }
       ++at;
     }
-    spans_.push_back({start, body.size() - start});
-    // The spans so far count from the line's start: move them behind the storage.
-    const std::size_t base = storage_.size();
-    storage_.append(body);
-    for (std::size_t i = firstSpan; i < spans_.size(); ++i) spans_[i].begin += base;
-    ends_.push_back({spans_.size(), input_.LineNumber(), false, true});
+    fields.push_back(body.substr(start));
     return true;
   }
 
@@ -250,7 +254,6 @@ class CsvReader final : public RecordReader {
     std::size_t spans;  // spans_ index after the record's last field
     std::size_t line;   // line the record starts on
     bool malformed;     // its quoting is broken
-    bool plain;         // read from a plain line: no field holds a quote, CR, LF or delimiter
   };
 
   // Whether libcsv stands between records (its state "row not begun", 0), where a plain line

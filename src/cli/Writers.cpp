@@ -11,13 +11,33 @@
 
 namespace carter::cli {
 
+namespace {
+
+// A real with 6 decimals, without padding, at out, which has room for MaxRealTextLength
+// characters; returns the end.
+char* WriteNumber(char* out, double value) {
+  char* const end = WriteRealText(out, value);
+  char* first = out;
+  while (first != end && *first == ' ') ++first;
+  if (first == out) return end;
+  return std::copy(first, end, out);
+}
+
+char* WriteText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// Bytes of a row put together on the stack before it is appended; a longer row is appended
+// piece by piece.
+constexpr std::size_t RowSize = 1024;
+
+}  // namespace
+
 void AppendNumber(std::string& out, double value) {
   // Left uninitialised: the writer fills what it returns.
   char text[MaxRealTextLength];
-  const char* const end = WriteRealText(text, value);
-  const char* first = text;
-  while (first != end && *first == ' ') ++first;
-  out.append(first, end);
+  out.append(text, WriteNumber(text, value));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -126,6 +146,16 @@ class TextWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>&) override {}
 
   void Write(const Record&, const Outcome& outcome) override {
+    if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id) {
+      // The usual line, put together on the stack and appended at once.
+      char line[2 * MaxRealTextLength + 8];
+      char* at = WriteNumber(line, outcome.latitude);
+      *at++ = ' ';
+      at = WriteNumber(at, outcome.longitude);
+      at = WriteText(at, settings_.lineEnd);
+      out_.append(line, at);
+      return;
+    }
     if (outcome.id) {
       out_ += *outcome.id;
       out_ += '\t';
@@ -169,6 +199,10 @@ class CsvWriter final : public ResultWriter {
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
+    if (record.plainFor == delimiter_ && outcome.converted && outcome.error.empty() &&
+        WritePlainRow(record, outcome)) {
+      return;
+    }
     if (record.plainFor == delimiter_) {
       // The reader saw that these fields hold nothing that asks for quotes.
       for (const std::string_view field : record.fields) {
@@ -195,6 +229,32 @@ class CsvWriter final : public ResultWriter {
   void End() override {}
 
  private:
+  // A converted record whose fields need no quotes, put together on the stack and appended at
+  // once (most rows of most runs); false, and nothing written, when the row does not fit.
+  bool WritePlainRow(const Record& record, const Outcome& outcome) {
+    // The fields with their delimiters, the new columns, the empty error column, the line end.
+    std::size_t size = 2 * MaxRealTextLength + outcome.carter.size() + 4 + settings_.lineEnd.size();
+    for (const std::string_view field : record.fields) size += field.size() + 1;
+    if (size > RowSize) return false;
+    char row[RowSize];
+    char* at = row;
+    for (const std::string_view field : record.fields) {
+      at = WriteText(at, field);
+      *at++ = delimiter_;
+    }
+    if (settings_.direction == Direction::ToLatLong) {
+      at = WriteNumber(at, outcome.latitude);
+      *at++ = delimiter_;
+      at = WriteNumber(at, outcome.longitude);
+    } else {
+      at = WriteText(at, outcome.carter);
+    }
+    *at++ = delimiter_;
+    at = WriteText(at, settings_.lineEnd);
+    out_.append(row, at);
+    return true;
+  }
+
   void Separate() {
     if (!atRowStart_) out_ += delimiter_;
     atRowStart_ = false;

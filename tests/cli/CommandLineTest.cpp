@@ -196,6 +196,16 @@ const Case Cases[] = {
      "wells.csv:5: Error: east or west footages missing\n",
      1,
      {}},
+    // A row of plain fields longer than the block a row is put together in.
+    {"CsvLongPlainRow",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "note,carter\n" + std::string(3000, 'n') + ",1200FNL 300FEL 10-C-23\n",
+     {},
+     "note,carter,latitude,longitude,error\n" + std::string(3000, 'n') +
+         ",1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
     {"FileNameWithoutOptionIsACoordinate",
      {"to-latlong", "--from", "csv", "wells.csv"},
      "",

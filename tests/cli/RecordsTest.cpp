@@ -67,6 +67,10 @@ struct CsvCase {
   std::string error;
 };
 
+void PrintTo(const CsvCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const CsvCase CsvCases[] = {
     {"Plain", "a,b\n1,2\n3,4\n", {"a", "b"}, {{2, {"1", "2"}, ""}, {3, {"3", "4"}, ""}}, ""},
     {"CrLfAndNoLastLineEnd",
@@ -180,8 +184,12 @@ TEST(SplitLatLong, AtATabACommaOrTheMiddleWord) {
       {"37 30 -85 1", "37 30", "-85 1"},
       {"37d30m36s 85d1m48s", "37d30m36s", "85d1m48s"},
       {"37 30 36, -85 1 48", "37 30 36", "-85 1 48"},
-      {"37.51", nullptr, nullptr},        // one word
-      {"37 30 -85", nullptr, nullptr},    // odd number of words
+      {"37.51 \t  -85.03", "37.51", "-85.03"},
+      {",37.51 -85.03", ",37.51", "-85.03"},  // a comma in front splits nothing
+      {"1 2 3 4 5 6 7 8  9 10 11 12 13 14 15 16", "1 2 3 4 5 6 7 8", "9 10 11 12 13 14 15 16"},
+      {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18", nullptr, nullptr},  // too many words
+      {"37.51", nullptr, nullptr},                                         // one word
+      {"37 30 -85", nullptr, nullptr},                                     // odd number of words
       {"37,30,-85,1", nullptr, nullptr},  // several commas and no space
       {"", nullptr, nullptr},             // nothing
   };
