@@ -29,6 +29,34 @@ Layout ToLayout(CarterFormat format) {
   return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
 }
 
+// ParseCarter into location, the failure as a value. The calls below use it rather than
+// ParseCarter, whose Result would come back through memory only to be read again at once.
+bool ReadText(std::string_view text, ReadOptions options, CarterLocation& location,
+              detail::Failure& failure) {
+  // A text in a form that carter writes is read at its places. The probe tells every such text
+  // feet first, so it is not asked.
+  if (options.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location)) {
+    return true;
+  }
+  CarterFormat format =
+      options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
+  if (options.layout == Layout::Auto) {
+    const std::optional<CarterFormat> detected = detail::ProbeFormat(text, failure);
+    if (!detected) return false;
+    format = *detected;
+  }
+  return detail::ReadCarterTextByTokens(text, format, options.lenient, location, failure);
+}
+
+// The text of a location whose fields are in range. Written straight into the string: a copy
+// from a buffer would read back at once the small pieces just stored there, and wait for them.
+std::string CarterString(const CarterLocation& location, TextForm form) {
+  std::string text(MaxCarterTextLength, ' ');
+  const char* end = WriteCarter(text.data(), location, form);
+  text.resize(static_cast<std::size_t>(end - text.data()));
+  return text;
+}
+
 }  // namespace
 
 std::string_view ErrorCodeName(ErrorCode code) {
@@ -51,17 +79,8 @@ Result<Layout> DetectLayout(std::string_view text) {
 
 Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
   detail::Failure failure;
-  CarterFormat format =
-      options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
-  if (options.layout == Layout::Auto) {
-    const std::optional<CarterFormat> detected = detail::ProbeFormat(text, failure);
-    if (!detected) return detail::ToError(std::move(failure));
-    format = *detected;
-  }
   CarterLocation location;
-  if (!detail::ReadCarterText(text, format, options.lenient, location, failure)) {
-    return detail::ToError(std::move(failure));
-  }
+  if (!ReadText(text, options, location, failure)) return detail::ToError(std::move(failure));
   return location;
 }
 
@@ -76,9 +95,15 @@ Result<LatLong> ToLatLong(const CarterLocation& location) {
 }
 
 Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
-  const Result<CarterLocation> location = ParseCarter(text, options);
-  if (!location) return location.error();
-  return ToLatLong(location.value());
+  detail::Failure failure;
+  CarterLocation location;
+  LatLong point;
+  // A location read from text has every field in range: CheckLocation has nothing to refuse.
+  if (!ReadText(text, options, location, failure) ||
+      !detail::LocationToLatLong(location, point.latitude, point.longitude, failure)) {
+    return detail::ToError(std::move(failure));
+  }
+  return point;
 }
 
 Result<CarterLocation> ToCarterLocation(LatLong point) {
@@ -91,20 +116,18 @@ Result<CarterLocation> ToCarterLocation(LatLong point) {
 }
 
 Result<std::string> FormatCarter(const CarterLocation& location, TextForm form) {
-  char text[MaxCarterTextLength];
-  const char* end = WriteCarter(text, location, form);
-  if (end == nullptr) {
-    detail::Failure failure;
-    detail::CheckLocation(location, failure);
-    return detail::ToError(std::move(failure));
-  }
-  return std::string(text, static_cast<std::size_t>(end - text));
+  detail::Failure failure;
+  if (!detail::CheckLocation(location, failure)) return detail::ToError(std::move(failure));
+  return CarterString(location, form);
 }
 
 Result<std::string> ToCarter(LatLong point, TextForm form) {
-  const Result<CarterLocation> location = ToCarterLocation(point);
-  if (!location) return location.error();
-  return FormatCarter(location.value(), form);
+  detail::Failure failure;
+  CarterLocation location;
+  if (!detail::LatLongToLocation(point.latitude, point.longitude, location, failure)) {
+    return detail::ToError(std::move(failure));
+  }
+  return CarterString(location, form);
 }
 
 }  // namespace carter

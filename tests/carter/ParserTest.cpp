@@ -339,11 +339,32 @@ TEST(WrittenForm, EveryWrittenTextIsReadAsTheScannerReadsIt) {
         bool isRead = false;
         EXPECT_EQ(ByTokens(text, isRead), location);
         EXPECT_TRUE(isRead);
+        // The public calls take the shortcut without asking the probe.
+        detail::Failure failure;
+        EXPECT_EQ(detail::ProbeFormat(text, failure), FeetFirst);
         ++written;
       }
     }
   }
   EXPECT_EQ(written, 2 * 1704);  // every section of the state
+}
+
+TEST(WrittenForm, SmallFootagesAreStillToldFeetFirst) {
+  // Footages that could be a 1-minute section or a 5-minute number, where the probe looks further.
+  // clang-format off
+  const std::string_view texts[] = {
+    "0000FNL0000FWL01 A00",         "0001FSL0091FEL25 Q17",
+    "0025FNL0000FWL22 M54",         "0012FNL0050FWL05AA60",
+    "0000 FNL x 0000 FWL 01- A-00", "0025 FSL x 0091 FEL 25- Q-17",
+  };
+  // clang-format on
+  for (const std::string_view text : texts) {
+    SCOPED_TRACE(std::string(text));
+    CarterLocation location;
+    EXPECT_TRUE(detail::ReadWrittenForm(text, location));
+    detail::Failure failure;
+    EXPECT_EQ(detail::ProbeFormat(text, failure), FeetFirst);
+  }
 }
 
 TEST(WrittenForm, OtherTextsAreLeftToTheScanner) {
