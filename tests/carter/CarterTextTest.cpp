@@ -25,6 +25,11 @@ TEST(SplitMinutes, TruncatesTheMinutes) {
   EXPECT_EQ(SplitMinutes(37.0).wholeMinutes, 2220);
   EXPECT_EQ(SplitMinutes(37.0).fraction, 0.0);
   EXPECT_EQ(SplitMinutes(36.99999999).wholeMinutes, 2219);
+  // Negative values are truncated toward zero as well, the fraction keeping the sign.
+  EXPECT_EQ(SplitMinutes(-85.51).wholeMinutes, -5130);
+  EXPECT_EQ(SplitMinutes(-85.51).fraction, -85.51 * 60.0 + 5130.0);
+  EXPECT_EQ(SplitMinutes(-0.01).wholeMinutes, 0);
+  EXPECT_EQ(SplitMinutes(-0.01).fraction, -0.01 * 60.0);
 }
 
 // Fields: nsFootage, nsLine, ewFootage, ewLine, section, letterIndex, number.
