@@ -127,6 +127,37 @@ bool FailInvalid(detail::Failure& failure, std::string_view what) {
 // + 2 + 1 + 2 + 1 + 2 characters.
 static_assert(MaxCarterTextLength >= 30);
 
+// A location with a footage of five digits. Kept out of WriteCarter, so that its usual path
+// needs no stack frame of its own.
+[[gnu::noinline]] char* WriteByPieces(char* out, const CarterLocation& location, bool expanded) {
+  const std::string_view rowLetters =
+      SectionLetters[static_cast<std::size_t>(location.letterIndex)];
+
+  // Longer footages push the pieces after them along: each piece after the one before. Normal
+  // form "10823FNL0250FWL06 U38"; the expanded form has a space in front of each "F", " x "
+  // between the pairs, a space after the second "L" and hyphens around the row letters:
+  // "10823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
+  TextBuilder text(out);
+  text.AddNumber(location.nsFootage, 4);
+  if (expanded) text.Add(' ');
+  text.Add('F');
+  text.Add(location.nsLine);
+  text.Add('L');
+  if (expanded) text.Add(" x ");
+  text.AddNumber(location.ewFootage, 4);
+  if (expanded) text.Add(' ');
+  text.Add('F');
+  text.Add(location.ewLine);
+  text.Add('L');
+  if (expanded) text.Add(' ');
+  text.AddNumber(location.section, 2);
+  if (expanded) text.Add('-');
+  text.AddPadded(rowLetters, 2, ' ');
+  if (expanded) text.Add('-');
+  text.AddNumber(location.number, 2);
+  return text.End();
+}
+
 }  // namespace
 
 MinutesAndFraction SplitMinutes(double degrees) {
@@ -214,32 +245,7 @@ char* WriteCarter(char* out, const CarterLocation& location, TextForm form) {
     return expanded ? WriteAtPlaces<detail::ExpandedForm>(out, location)
                     : WriteAtPlaces<detail::NormalForm>(out, location);
   }
-  const std::string_view rowLetters =
-      SectionLetters[static_cast<std::size_t>(location.letterIndex)];
-
-  // Longer footages push the pieces after them along: each piece after the one before. Normal
-  // form "10823FNL0250FWL06 U38"; the expanded form has a space in front of each "F", " x "
-  // between the pairs, a space after the second "L" and hyphens around the row letters:
-  // "10823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
-  TextBuilder text(out);
-  text.AddNumber(location.nsFootage, 4);
-  if (expanded) text.Add(' ');
-  text.Add('F');
-  text.Add(location.nsLine);
-  text.Add('L');
-  if (expanded) text.Add(" x ");
-  text.AddNumber(location.ewFootage, 4);
-  if (expanded) text.Add(' ');
-  text.Add('F');
-  text.Add(location.ewLine);
-  text.Add('L');
-  if (expanded) text.Add(' ');
-  text.AddNumber(location.section, 2);
-  if (expanded) text.Add('-');
-  text.AddPadded(rowLetters, 2, ' ');
-  if (expanded) text.Add('-');
-  text.AddNumber(location.number, 2);
-  return text.End();
+  return WriteByPieces(out, location, expanded);
 }
 
 bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
@@ -255,10 +261,12 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   carterText.clear();
   CarterLocation location;
   if (!LatLongToCarterLocation(messages, identifier, latitude, longitude, location)) return false;
-  char text[MaxCarterTextLength];
-  const char* end = WriteCarter(text, location, expanded ? TextForm::Expanded : TextForm::Normal);
-  // carterText keeps its buffer from call to call.
-  carterText.assign(text, static_cast<std::size_t>(end - text));
+  // Written straight into carterText, which keeps its buffer from call to call: a copy from a
+  // buffer would read back at once the small pieces just stored there, and wait for them.
+  carterText.resize(MaxCarterTextLength);
+  const char* end =
+      WriteCarter(carterText.data(), location, expanded ? TextForm::Expanded : TextForm::Normal);
+  carterText.resize(static_cast<std::size_t>(end - carterText.data()));
   return true;
 }
 
