@@ -342,17 +342,8 @@ struct FormReader {
   WrittenForm form;
   std::array<std::array<bool, 256>, ExpandedForm.pattern.size()> fits{};
 };
-constexpr std::array<FormReader, 2> FormReaders = {FormReader(NormalForm),
-                                                   FormReader(ExpandedForm)};
-
-// Whether each character of text fits its place in the form; text is as long as the pattern.
-bool FitsForm(std::string_view text, const FormReader& reader) {
-  bool fits = true;
-  for (std::size_t at = 0; at < reader.form.pattern.size(); ++at) {
-    fits &= reader.fits[at][static_cast<unsigned char>(text[at])];
-  }
-  return fits;
-}
+constexpr FormReader NormalReader(NormalForm);
+constexpr FormReader ExpandedReader(ExpandedForm);
 
 // The value of the count digits at text[at]; they have been checked to be digits.
 int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
@@ -361,30 +352,48 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
   return value;
 }
 
+// Whether each character of text fits its place in the form; text is as long as the pattern.
+// Each place is tested by itself, without a loop, so that no test waits for the one before.
+template <const FormReader& reader, std::size_t... at>
+bool FitsForm(std::string_view text, std::index_sequence<at...>) {
+  return (reader.fits[at][static_cast<unsigned char>(text[at])] & ...);
+}
+
+// ReadWrittenForm in one form, a template argument, so that its places are constants.
+template <const FormReader& reader>
+bool ReadForm(std::string_view carterText, CarterLocation& location) {
+  constexpr WrittenForm form = reader.form;
+  if (!FitsForm<reader>(carterText, std::make_index_sequence<form.pattern.size()>())) {
+    return false;
+  }
+  std::string_view rowLetters = carterText.substr(form.letters, 2);
+  if (rowLetters.front() == ' ') rowLetters.remove_prefix(1);
+  const int section = DigitsAt(carterText, form.section, 2);
+  const int letterIndex = LetterIndexOf(rowLetters);
+  const int number = DigitsAt(carterText, form.number, 2);
+  // Out of range: the scanner reports it.
+  if (section < 1 || section > 25 || letterIndex < 0 || number > LastNumber) return false;
+  location = {static_cast<std::int16_t>(DigitsAt(carterText, 0, 4)),
+              carterText[form.nsLine],
+              static_cast<std::int16_t>(DigitsAt(carterText, form.ewFootage, 4)),
+              carterText[form.ewLine],
+              static_cast<std::int8_t>(section),
+              static_cast<std::int8_t>(letterIndex),
+              static_cast<std::int8_t>(number)};
+  return true;
+}
+
 }  // namespace
 
 bool ReadWrittenForm(std::string_view carterText, CarterLocation& location) {
-  for (const FormReader& reader : FormReaders) {
-    const WrittenForm& form = reader.form;
-    if (carterText.size() != form.pattern.size() || !FitsForm(carterText, reader)) continue;
-    std::string_view rowLetters = carterText.substr(form.letters, 2);
-    if (rowLetters.front() == ' ') rowLetters.remove_prefix(1);
-    const int section = DigitsAt(carterText, form.section, 2);
-    const int letterIndex = LetterIndexOf(rowLetters);
-    const int number = DigitsAt(carterText, form.number, 2);
-    // Out of range: the scanner reports it.
-    if (section < 1 || section > 25 || letterIndex < 0 || number > LastNumber) return false;
-    location = CarterLocation{};
-    location.nsFootage = static_cast<std::int16_t>(DigitsAt(carterText, 0, 4));
-    location.nsLine = carterText[form.nsLine];
-    location.ewFootage = static_cast<std::int16_t>(DigitsAt(carterText, form.ewFootage, 4));
-    location.ewLine = carterText[form.ewLine];
-    location.section = static_cast<std::int8_t>(section);
-    location.letterIndex = static_cast<std::int8_t>(letterIndex);
-    location.number = static_cast<std::int8_t>(number);
-    return true;
+  switch (carterText.size()) {
+    case NormalForm.pattern.size():
+      return ReadForm<NormalReader>(carterText, location);
+    case ExpandedForm.pattern.size():
+      return ReadForm<ExpandedReader>(carterText, location);
+    default:
+      return false;
   }
-  return false;
 }
 
 bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
