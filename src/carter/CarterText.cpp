@@ -230,6 +230,12 @@ const char* LocationFault(const CarterLocation& location) {
   return nullptr;
 }
 
+std::size_t CarterTextLength(const CarterLocation& location, TextForm form) {
+  const WrittenForm& written = form == TextForm::Expanded ? ExpandedForm : NormalForm;
+  return written.pattern.size() + (location.nsFootage >= 10000 ? 1 : 0) +
+         (location.ewFootage >= 10000 ? 1 : 0);
+}
+
 bool CheckLocation(const CarterLocation& location, Failure& failure) {
   const char* const fault = LocationFault(location);
   return fault == nullptr || FailInvalid(failure, fault);
@@ -258,15 +264,19 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
 
 bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
                      double longitude, bool expanded, std::string& carterText) {
-  carterText.clear();
   CarterLocation location;
-  if (!LatLongToCarterLocation(messages, identifier, latitude, longitude, location)) return false;
-  // Written straight into carterText, which keeps its buffer from call to call: a copy from a
-  // buffer would read back at once the small pieces just stored there, and wait for them.
-  carterText.resize(MaxCarterTextLength);
-  const char* end =
-      WriteCarter(carterText.data(), location, expanded ? TextForm::Expanded : TextForm::Normal);
-  carterText.resize(static_cast<std::size_t>(end - carterText.data()));
+  detail::Failure failure;
+  if (!detail::LatLongToLocation(latitude, longitude, location, failure)) {
+    carterText.clear();
+    detail::Report(messages, identifier, failure);
+    return false;
+  }
+  // Written straight into carterText, which keeps its length from call to call, so that the
+  // resize does nothing; a copy from a buffer would read back at once the small pieces just
+  // stored there, and wait for them.
+  const TextForm form = expanded ? TextForm::Expanded : TextForm::Normal;
+  carterText.resize(detail::CarterTextLength(location, form));
+  WriteCarter(carterText.data(), location, form);
   return true;
 }
 

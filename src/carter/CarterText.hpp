@@ -3,6 +3,7 @@
 // "2427 FNL x 0967 FWL 22- M-54").
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
 // E or W, section 1..25, letterIndex 0..32, number 0..91); else an InvalidLocation failure
 // naming the first field outside.
 bool CheckLocation(const CarterLocation& location, Failure& failure);
+// The length of the text WriteCarter writes for a location whose fields are in range: the form's
+// pattern, and a character more for each footage of five digits.
+std::size_t CarterTextLength(const CarterLocation& location, TextForm form);
+
 // What is out of range in a location, in the words of CheckLocation's failure; nullptr when
 // nothing is.
 const char* LocationFault(const CarterLocation& location);

@@ -160,6 +160,9 @@ TEST_P(ToText, WritesBothForms) {
   EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, true, text));
   EXPECT_EQ(text, row.expanded);
   EXPECT_EQ(text.size(), 28U);
+  // The string is reused: a shorter text after a longer one.
+  EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, false, text));
+  EXPECT_EQ(text, row.normal);
   EXPECT_EQ(sink.lines, Lines{});
 }
 
@@ -185,6 +188,27 @@ TEST(LatLongToCarter, FillsTwoLetterRows) {
   EXPECT_EQ(text, "0045FSL1210FEL03AA60");
   EXPECT_TRUE(LatLongToCarter(sink, "9", latitude, longitude, true, text));
   EXPECT_EQ(text, "0045 FSL x 1210 FEL 03-AA-60");
+}
+
+TEST(CarterTextLength, IsTheLengthWriteCarterWrites) {
+  // clang-format off
+  const CarterLocation locations[] = {
+      {2427,  'N', 967,   'W', 22, 12, 54},
+      {10823, 'N', 250,   'W', 6,  20, 38},  // five digits in one footage or the other, or both
+      {250,   'S', 32767, 'E', 6,  20, 38},
+      {32767, 'S', 10000, 'E', 25, 32, 91},
+      {9999,  'S', 9999,  'E', 1,  0,  0},
+  };
+  // clang-format on
+  for (const CarterLocation& location : locations) {
+    for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
+      char buffer[MaxCarterTextLength];
+      const char* end = WriteCarter(buffer, location, form);
+      ASSERT_NE(end, nullptr);
+      EXPECT_EQ(detail::CarterTextLength(location, form), static_cast<std::size_t>(end - buffer))
+          << location.nsFootage << " " << location.ewFootage;
+    }
+  }
 }
 
 TEST(LatLongToCarter, FailureEmptiesTheText) {
