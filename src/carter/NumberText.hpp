@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,10 +44,9 @@ inline constexpr std::array<char, 200> DigitPairs = [] {
   return pairs;
 }();
 
-// Writes value (0..99) as two digits at out.
+// Writes value (0..99) as two digits at out, both in one move.
 inline void WriteTwoDigits(char* out, unsigned value) {
-  out[0] = DigitPairs[2 * value];
-  out[1] = DigitPairs[2 * value + 1];
+  std::memcpy(out, &DigitPairs[2 * value], 2);
 }
 
 // A magnitude below 2^32 in whole millionths, halves rounded up, judged on the exact binary
