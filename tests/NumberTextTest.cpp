@@ -192,8 +192,16 @@ TEST(RealWriting, WidthSixDecimalsHalvesAwayFromZero) {
       {1e20, "100000000000000000000.000000"},
       {4294967296.0078125, "4294967296.007813"},  // the large path rounds a tie away too
       {999999.99999951, "1000000.000000"},
+      {-4294967295.5, "-4294967295.500000"},  // the longest text below 2^32
+      {-4294967296.0, "-4294967296.000000"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RealText(c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(RealText(c.value), c.text) << c.value;
+    // Appended after what the string holds, the same text.
+    std::string line = "at ";
+    AppendRealText(line, c.value);
+    EXPECT_EQ(line, "at " + std::string(c.text)) << c.value;
+  }
 }
 
 TEST(RealWriting, ZeroTextsWithAMinusSignAreWrittenAsZero) {

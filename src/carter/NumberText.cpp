@@ -306,14 +306,26 @@ char* WriteRealText(char* out, double value) {
 }
 
 void AppendRealText(std::string& out, double value) {
-  char buffer[MaxRealTextLength];
-  out.append(buffer, WriteRealText(buffer, value));
+  if (!(std::fabs(value) < 0x1p32)) {
+    char buffer[MaxRealTextLength];
+    out.append(buffer, WriteRealText(buffer, value));
+    return;
+  }
+  // Below 2^32 the text is written straight into out: a copy from a buffer would read back at
+  // once the small pieces just stored there, and wait for them. At most a sign, 10 digits, the
+  // point and 6 decimals.
+  constexpr std::size_t MaxLength = 18;
+  const std::size_t start = out.size();
+  out.resize(start + MaxLength);
+  const char* end = WriteRealText(out.data() + start, value);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string RealText(double value) {
-  std::string text;
-  AppendRealText(text, value);
-  return text;
+  // From a buffer: the usual text of 10 characters fits in the string itself, while
+  // AppendRealText's room for the longest would have it allocate.
+  char buffer[MaxRealTextLength];
+  return std::string(buffer, WriteRealText(buffer, value));
 }
 
 void AppendPadLeft(std::string& out, std::string_view text, std::size_t width, char fill) {
