@@ -353,10 +353,11 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
 }
 
 // Whether each character of text fits its place in the form; text is as long as the pattern.
-// Each place is tested by itself, without a loop, so that no test waits for the one before.
+// Each place is tested by itself, without a loop or a branch, so that no test waits for the one
+// before.
 template <const FormReader& reader, std::size_t... at>
 bool FitsForm(std::string_view text, std::index_sequence<at...>) {
-  return (reader.fits[at][static_cast<unsigned char>(text[at])] & ...);
+  return (unsigned{reader.fits[at][static_cast<unsigned char>(text[at])]} & ...) != 0;
 }
 
 // ReadWrittenForm in one form, a template argument, so that its places are constants.
