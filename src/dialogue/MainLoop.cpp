@@ -109,12 +109,11 @@ bool NextRecord(RunState& state, std::string_view& record) {
   throw RunEnd{RunEnd::Kind::IoError, 0, 100, state.inputFileName};
 }
 
-// A record that cannot be taken: its report, then the pause before the next record.
-template <typename Taken>
-bool IsTaken(Console& console, const Taken& taken) {
-  if (!taken.isTaken) input::ReportRecordProblem(console, taken.problem);
+// Whether the record was taken: one that was not is reported, then paused after.
+bool IsTaken(Console& console, bool isTaken, const input::RecordProblem& problem) {
+  if (!isTaken) input::ReportRecordProblem(console, problem);
   console.CheckScreen();
-  if (taken.isTaken) return true;
+  if (isTaken) return true;
   console.Pause();
   return false;
 }
@@ -126,13 +125,11 @@ bool NextCarterRequestFromFile(Console& console, Run& run) {
   state.identifier = {};
   state.carterText = {};
   std::string_view record;
+  input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const input::CarterRecord taken = input::TakeCarterRequest(record, fields);
-    if (IsTaken(console, taken)) {
-      state.identifier = taken.identifier;
-      state.carterText = taken.carterText;
-      return true;
-    }
+    const bool taken =
+        input::TakeCarterRequest(record, fields, state.identifier, state.carterText, problem);
+    if (IsTaken(console, taken, problem)) return true;
   }
   return false;
 }
@@ -146,14 +143,11 @@ bool NextLatLongRequestFromFile(Console& console, Run& run) {
   state.latitude = 0;
   state.longitude = 0;
   std::string_view record;
+  input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const input::LatLongRecord taken = input::TakeLatLongRequest(record, fields);
-    if (IsTaken(console, taken)) {
-      state.identifier = taken.identifier;
-      state.latitude = taken.latitude;
-      state.longitude = taken.longitude;
-      return true;
-    }
+    const bool taken = input::TakeLatLongRequest(record, fields, state.identifier, state.latitude,
+                                                 state.longitude, problem);
+    if (IsTaken(console, taken, problem)) return true;
   }
   return false;
 }

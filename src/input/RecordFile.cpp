@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::input {
@@ -27,22 +28,21 @@ void ReportField(MessageSink& messages, std::string_view heading, const RecordPr
 }
 
 // CutField, told whether the record may hold a NUL: a record without one, which the caller can
-// tell once for all its fields, needs no search for one.
+// tell once for all its fields, needs no search for one. (Without branches to join: GCC puts a
+// field joined from two ways together in memory and reads it back at once, a stall on every
+// record.)
 inline Field Cut(std::string_view record, FieldPlace place, bool mayHoldNul) {
-  if (place.length <= 0) return {};
-  const std::size_t first = place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0;
-  const auto wanted = static_cast<std::size_t>(place.length);
+  const std::size_t first =
+      std::min(place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0, record.size());
+  const std::size_t wanted = place.length > 0 ? static_cast<std::size_t>(place.length) : 0;
   // The field ends at the record's end or at a NUL, whichever comes first.
-  std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
+  std::size_t available = std::min(record.size() - first, wanted);
   if (mayHoldNul && available > 0) {
     const void* nul = std::memchr(record.data() + first, '\0', available);
     if (nul != nullptr)
       available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
   }
-  Field field;
-  if (available > 0) field.text = record.substr(first, available);
-  field.isWhole = available == wanted;
-  return field;
+  return {record.substr(first, available), available == wanted};
 }
 
 bool MayHoldNul(std::string_view record) {
@@ -54,7 +54,8 @@ RecordProblem PastEnd(std::string_view fieldName, std::string_view found,
   return {RecordProblem::Kind::FieldPastEnd, fieldName, found, identifier, {}};
 }
 
-// A latitude or longitude field: whole, then an angle; false with the problem set otherwise.
+// A latitude or longitude field: whole, then a real text or else an angle (ParseLatLongText,
+// with the common real text read in place); false with the problem set otherwise.
 bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
                     std::string_view fieldName, std::string_view identifier, double& degrees,
                     RecordProblem& problem) {
@@ -63,7 +64,8 @@ bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
     problem = PastEnd(fieldName, field.text, identifier);
     return false;
   }
-  const AngleReading angle = ParseLatLongText(field.text);
+  if (ReadRealText(field.text, degrees)) return true;
+  const AngleReading angle = ParseAngle(field.text);
   if (!angle.isRead) {
     problem = {RecordProblem::Kind::BadLatLong, fieldName, field.text, identifier, angle.problem};
     return false;
@@ -117,35 +119,46 @@ void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
   }
 }
 
-// Each return of these two builds its record in one piece: a record cleared first and filled in
-// afterwards is cleared by a slow string instruction on every record of a file run.
-CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields) {
+bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
+                       std::string_view& identifier, std::string_view& carterText,
+                       RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifier.isWhole) return {false, {}, {}, PastEnd(IdentifierField, identifier.text, {})};
-  const Field carterText = Cut(record, fields.carterText, mayHoldNul);
-  if (!carterText.isWhole) {
-    return {false, {}, {}, PastEnd(CarterField, carterText.text, identifier.text)};
+  const Field identifierField = Cut(record, fields.identifier, mayHoldNul);
+  if (!identifierField.isWhole) {
+    problem = PastEnd(IdentifierField, identifierField.text, {});
+    return false;
   }
-  return {true, identifier.text, carterText.text, {}};
+  const Field carterField = Cut(record, fields.carterText, mayHoldNul);
+  if (!carterField.isWhole) {
+    problem = PastEnd(CarterField, carterField.text, identifierField.text);
+    return false;
+  }
+  identifier = identifierField.text;
+  carterText = carterField.text;
+  return true;
 }
 
-LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields) {
+bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
+                        std::string_view& identifier, double& latitude, double& longitude,
+                        RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifier.isWhole) {
-    return {false, {}, 0, 0, PastEnd(IdentifierField, identifier.text, {})};
+  const Field identifierField = Cut(record, fields.identifier, mayHoldNul);
+  if (!identifierField.isWhole) {
+    problem = PastEnd(IdentifierField, identifierField.text, {});
+    return false;
   }
-  double latitude = 0;
-  double longitude = 0;
-  RecordProblem problem;
-  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifier.text, latitude,
-                      problem) ||
-      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifier.text,
-                      longitude, problem)) {
-    return {false, {}, 0, 0, problem};
+  double latitudeRead = 0;
+  double longitudeRead = 0;
+  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifierField.text,
+                      latitudeRead, problem) ||
+      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifierField.text,
+                      longitudeRead, problem)) {
+    return false;
   }
-  return {true, identifier.text, latitude, longitude, {}};
+  identifier = identifierField.text;
+  latitude = latitudeRead;
+  longitude = longitudeRead;
+  return true;
 }
 
 bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
