@@ -27,22 +27,26 @@ void ReportField(MessageSink& messages, std::string_view heading, const RecordPr
   messages.Line(line);
 }
 
-// CutField, told whether the record may hold a NUL: a record without one, which the caller can
-// tell once for all its fields, needs no search for one. (Without branches to join: GCC puts a
-// field joined from two ways together in memory and reads it back at once, a stall on every
-// record.)
-inline Field Cut(std::string_view record, FieldPlace place, bool mayHoldNul) {
+// Characters a field at place has when whole.
+std::size_t WholeLength(FieldPlace place) {
+  return place.length > 0 ? static_cast<std::size_t>(place.length) : 0;
+}
+
+// The text of CutField, told whether the record may hold a NUL: a record without one, which the
+// caller can tell once for all its fields, needs no search for one. The field is whole when the
+// text has its WholeLength. (A view alone, without branches to join: GCC keeps a structure joined
+// from two ways in memory and reads it back at once, a stall on every record.)
+inline std::string_view CutText(std::string_view record, FieldPlace place, bool mayHoldNul) {
   const std::size_t first =
       std::min(place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0, record.size());
-  const std::size_t wanted = place.length > 0 ? static_cast<std::size_t>(place.length) : 0;
   // The field ends at the record's end or at a NUL, whichever comes first.
-  std::size_t available = std::min(record.size() - first, wanted);
+  std::size_t available = std::min(record.size() - first, WholeLength(place));
   if (mayHoldNul && available > 0) {
     const void* nul = std::memchr(record.data() + first, '\0', available);
     if (nul != nullptr)
       available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
   }
-  return {record.substr(first, available), available == wanted};
+  return record.substr(first, available);
 }
 
 bool MayHoldNul(std::string_view record) {
@@ -59,15 +63,15 @@ RecordProblem PastEnd(std::string_view fieldName, std::string_view found,
 bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
                     std::string_view fieldName, std::string_view identifier, double& degrees,
                     RecordProblem& problem) {
-  const Field field = Cut(record, place, mayHoldNul);
-  if (!field.isWhole) {
-    problem = PastEnd(fieldName, field.text, identifier);
+  const std::string_view text = CutText(record, place, mayHoldNul);
+  if (text.size() != WholeLength(place)) {
+    problem = PastEnd(fieldName, text, identifier);
     return false;
   }
-  if (ReadRealText(field.text, degrees)) return true;
-  const AngleReading angle = ParseAngle(field.text);
+  if (ReadRealText(text, degrees)) return true;
+  const AngleReading angle = ParseAngle(text);
   if (!angle.isRead) {
-    problem = {RecordProblem::Kind::BadLatLong, fieldName, field.text, identifier, angle.problem};
+    problem = {RecordProblem::Kind::BadLatLong, fieldName, text, identifier, angle.problem};
     return false;
   }
   degrees = angle.degrees;
@@ -102,7 +106,8 @@ RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record) {
 }
 
 Field CutField(std::string_view record, FieldPlace place) {
-  return Cut(record, place, true);
+  const std::string_view text = CutText(record, place, true);
+  return {text, text.size() == WholeLength(place)};
 }
 
 void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
@@ -123,18 +128,18 @@ bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
                        std::string_view& identifier, std::string_view& carterText,
                        RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifierField = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifierField.isWhole) {
-    problem = PastEnd(IdentifierField, identifierField.text, {});
+  const std::string_view identifierText = CutText(record, fields.identifier, mayHoldNul);
+  if (identifierText.size() != WholeLength(fields.identifier)) {
+    problem = PastEnd(IdentifierField, identifierText, {});
     return false;
   }
-  const Field carterField = Cut(record, fields.carterText, mayHoldNul);
-  if (!carterField.isWhole) {
-    problem = PastEnd(CarterField, carterField.text, identifierField.text);
+  const std::string_view carterTextCut = CutText(record, fields.carterText, mayHoldNul);
+  if (carterTextCut.size() != WholeLength(fields.carterText)) {
+    problem = PastEnd(CarterField, carterTextCut, identifierText);
     return false;
   }
-  identifier = identifierField.text;
-  carterText = carterField.text;
+  identifier = identifierText;
+  carterText = carterTextCut;
   return true;
 }
 
@@ -142,22 +147,20 @@ bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
                         std::string_view& identifier, double& latitude, double& longitude,
                         RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifierField = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifierField.isWhole) {
-    problem = PastEnd(IdentifierField, identifierField.text, {});
+  const std::string_view identifierText = CutText(record, fields.identifier, mayHoldNul);
+  if (identifierText.size() != WholeLength(fields.identifier)) {
+    problem = PastEnd(IdentifierField, identifierText, {});
     return false;
   }
-  double latitudeRead = 0;
-  double longitudeRead = 0;
-  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifierField.text,
-                      latitudeRead, problem) ||
-      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifierField.text,
-                      longitudeRead, problem)) {
+  // Read straight into place: numbers put aside first are copied as a pair, read back at once
+  // from where they were just written, a stall on every record.
+  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifierText, latitude,
+                      problem) ||
+      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifierText,
+                      longitude, problem)) {
     return false;
   }
-  identifier = identifierField.text;
-  latitude = latitudeRead;
-  longitude = longitudeRead;
+  identifier = identifierText;
   return true;
 }
 

@@ -302,8 +302,10 @@ TEST(TakeLatLongRequest, TakesTheFieldsOrTellsWhichOneFails) {
   for (const LatLongRecordCase& c : cases) {
     const Taken taken = TakeLatLong(c.record, fields);
     EXPECT_EQ(taken.isTaken, c.isTaken) << c.record;
-    EXPECT_EQ(taken.latitude, c.latitude) << c.record;
-    EXPECT_EQ(taken.longitude, c.longitude) << c.record;
+    if (c.isTaken) {
+      EXPECT_EQ(taken.latitude, c.latitude) << c.record;
+      EXPECT_EQ(taken.longitude, c.longitude) << c.record;
+    }
     EXPECT_EQ(taken.identifier, c.isTaken ? "A17" : "") << c.record;
     EXPECT_EQ(taken.problem.kind, c.kind) << c.record;
     EXPECT_EQ(Lines(taken.problem), c.lines) << c.record;
