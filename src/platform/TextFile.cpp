@@ -266,7 +266,9 @@ bool OutputTextFile::Opened(int fd, SignalWatch* signals) {
   fd_ = fd;
   signals_ = signals;
   isFifo_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
-  buffer_.Reserve(ChunkSize);
+  // A buffer that is almost full still has the room of a line or two to build in place
+  // (LineRoom) without growing.
+  buffer_.Reserve(ChunkSize + 4096);
   return true;
 }
 
