@@ -46,6 +46,20 @@ set_target_properties(carter_engine PROPERTIES EXPORT_NAME engine)
 install(TARGETS carter_engine
   EXPORT carterTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+# Built with link-time optimisation, the archive holds GCC's intermediate code beside the machine
+# code; only the same GCC can read it, and a consumer's own link-time optimisation would take it
+# up. The installed copy keeps the machine code alone, as Debian's tools leave static libraries.
+if(CARTER_LTO_IN_EFFECT AND CMAKE_OBJCOPY)
+  install(CODE "
+    set(archive \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:carter_engine>\")
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.gnu.lto_*
+        --remove-section=.gnu.debuglto_* --strip-symbol=__gnu_lto_v1 --strip-symbol=__gnu_lto_slim
+        \"\${archive}\" RESULT_VARIABLE failed)
+    if(failed)
+      message(FATAL_ERROR \"could not remove the intermediate code from \${archive}\")
+    endif()"
+    COMPONENT development)
+endif()
 # The public header, include/carter/carter.hpp; the engine's inner headers stay in src/.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/carter/
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/carter

@@ -22,8 +22,53 @@ void NextKeyboardIdentifier(RunState& state) {
   state.identifier = state.identifierText;
 }
 
-void WriteToOutputFile(Console& console, Run& run, std::string_view line) {
-  if (!run.state.outputFile.WriteLine(line)) console.OutputFileFailed();
+// The room that the full result line of a request needs at most.
+std::size_t FullResultLineRoom(const RunOptions& options, std::string_view identifier,
+                               std::string_view carterText) {
+  return std::max(Width(options), identifier.size()) + carterText.size() + 5 +
+         2 * MaxRealTextLength;
+}
+
+// Writes the full result line, without its line end, at out, which has FullResultLineRoom; its
+// end. The identifier right-aligned, the quoted Carter text, latitude and longitude with 6
+// decimals.
+char* WriteFullResultLine(char* out, const RunOptions& options, std::string_view identifier,
+                          std::string_view carterText, double latitude, double longitude) {
+  if (identifier.size() < Width(options)) {
+    out = std::fill_n(out, Width(options) - identifier.size(), ' ');
+  }
+  out = std::copy(identifier.begin(), identifier.end(), out);
+  *out++ = ' ';
+  *out++ = '"';
+  out = std::copy(carterText.begin(), carterText.end(), out);
+  *out++ = '"';
+  *out++ = ' ';
+  out = WriteRealText(out, latitude);
+  *out++ = ' ';
+  return WriteRealText(out, longitude);
+}
+
+// The full result line of the current request, written in the output file's buffer when the run
+// saves its results (then added by SaveLine, once it is on the screen), else in state.line.
+std::string_view FullResultLine(Run& run) {
+  auto& state = run.state;
+  const std::size_t room = FullResultLineRoom(run.options, state.identifier, state.carterText);
+  char* line = nullptr;
+  if (run.options.saveToFile) {
+    line = state.outputFile.LineRoom(room);
+  } else {
+    // Long enough, never made shorter here: what is there is written over.
+    if (state.line.size() < room) state.line.resize(room);
+    line = state.line.data();
+  }
+  const char* const end = WriteFullResultLine(line, run.options, state.identifier, state.carterText,
+                                              state.latitude, state.longitude);
+  return {line, static_cast<std::size_t>(end - line)};
+}
+
+// Adds the line of FullResultLine to the output file.
+void SaveLine(Console& console, Run& run, std::string_view line) {
+  if (!run.state.outputFile.AddLine(line.size())) console.OutputFileFailed();
   // A typed request's line is in the file as soon as it is on the screen; a file run writes in
   // large blocks.
   if (run.options.keyboardInput) console.SaveOutput();
@@ -32,23 +77,17 @@ void WriteToOutputFile(Console& console, Run& run, std::string_view line) {
 // The full result line on the screen and, when saving, in the output file; then the pause that
 // file input shown on the screen only makes after each success.
 void WriteSuccess(Console& console, Run& run) {
-  auto& state = run.state;
-  BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
-                      state.longitude);
-  console.WriteUntrustedLine(state.line);
-  if (run.options.saveToFile) WriteToOutputFile(console, run, state.line);
+  const std::string_view line = FullResultLine(run);
+  console.WriteUntrustedLine(line);
+  if (run.options.saveToFile) SaveLine(console, run, line);
   if (!run.options.saveToFile && !run.options.keyboardInput) console.Pause();
 }
 
-// The failure line on the screen, already built; the full line in the output file.
+// The failure line on the screen, already built in state.line; the full line in the output
+// file.
 void WriteFailure(Console& console, Run& run) {
-  auto& state = run.state;
-  console.WriteUntrustedLine(state.line);
-  if (run.options.saveToFile) {
-    BuildFullResultLine(state.line, run.options, state.identifier, state.carterText, state.latitude,
-                        state.longitude);
-    WriteToOutputFile(console, run, state.line);
-  }
+  console.WriteUntrustedLine(run.state.line);
+  if (run.options.saveToFile) SaveLine(console, run, FullResultLine(run));
   if (run.options.pauseOnError) console.Pause();
 }
 
@@ -70,12 +109,11 @@ bool NextRecord(RunState& state, std::string_view& record) {
   throw RunEnd{RunEnd::Kind::IoError, 0, 100, state.inputFileName};
 }
 
-// A record that cannot be taken: its report, then the pause before the next record.
-template <typename Taken>
-bool IsTaken(Console& console, const Taken& taken) {
-  if (!taken.isTaken) input::ReportRecordProblem(console, taken.problem);
+// Whether the record was taken: one that was not is reported, then paused after.
+bool IsTaken(Console& console, bool isTaken, const input::RecordProblem& problem) {
+  if (!isTaken) input::ReportRecordProblem(console, problem);
   console.CheckScreen();
-  if (taken.isTaken) return true;
+  if (isTaken) return true;
   console.Pause();
   return false;
 }
@@ -87,13 +125,11 @@ bool NextCarterRequestFromFile(Console& console, Run& run) {
   state.identifier = {};
   state.carterText = {};
   std::string_view record;
+  input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const input::CarterRecord taken = input::TakeCarterRequest(record, fields);
-    if (IsTaken(console, taken)) {
-      state.identifier = taken.identifier;
-      state.carterText = taken.carterText;
-      return true;
-    }
+    const bool taken =
+        input::TakeCarterRequest(record, fields, state.identifier, state.carterText, problem);
+    if (IsTaken(console, taken, problem)) return true;
   }
   return false;
 }
@@ -107,41 +143,16 @@ bool NextLatLongRequestFromFile(Console& console, Run& run) {
   state.latitude = 0;
   state.longitude = 0;
   std::string_view record;
+  input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const input::LatLongRecord taken = input::TakeLatLongRequest(record, fields);
-    if (IsTaken(console, taken)) {
-      state.identifier = taken.identifier;
-      state.latitude = taken.latitude;
-      state.longitude = taken.longitude;
-      return true;
-    }
+    const bool taken = input::TakeLatLongRequest(record, fields, state.identifier, state.latitude,
+                                                 state.longitude, problem);
+    if (IsTaken(console, taken, problem)) return true;
   }
   return false;
 }
 
 }  // namespace
-
-void BuildFullResultLine(std::string& line, const RunOptions& options, std::string_view identifier,
-                         std::string_view carterText, double latitude, double longitude) {
-  // The two numbers first, then the line in one piece, its length known.
-  char numbers[2 * MaxRealTextLength + 2];
-  char* numbersEnd = numbers;
-  *numbersEnd++ = ' ';
-  numbersEnd = WriteRealText(numbersEnd, latitude);
-  *numbersEnd++ = ' ';
-  numbersEnd = WriteRealText(numbersEnd, longitude);
-  const std::size_t numbersLength = static_cast<std::size_t>(numbersEnd - numbers);
-  const std::size_t padding =
-      identifier.size() < Width(options) ? Width(options) - identifier.size() : 0;
-  line.resize(padding + identifier.size() + carterText.size() + 3 + numbersLength);
-  char* out = std::fill_n(line.data(), padding, ' ');
-  out = std::copy(identifier.begin(), identifier.end(), out);
-  *out++ = ' ';
-  *out++ = '"';
-  out = std::copy(carterText.begin(), carterText.end(), out);
-  *out++ = '"';
-  std::copy_n(numbers, numbersLength, out);
-}
 
 bool NextCarterRequest(Console& console, Run& run) {
   if (!run.options.keyboardInput) return NextCarterRequestFromFile(console, run);

@@ -18,12 +18,6 @@ bool NextLatLongRequest(Console& console, Run& run);
 void ConvertCarterRequest(Console& console, Run& run);
 void ConvertLatLongRequest(Console& console, Run& run);
 
-// The full result line without its line end: the identifier right-aligned, the quoted Carter
-// text, latitude and longitude with 6 decimals.
-void BuildFullResultLine(std::string& line, const RunOptions& options,
-                         std::string_view identifier, std::string_view carterText,
-                         double latitude, double longitude);
-
 // Runs the loop until the requests end; a quit declined at the end of the keyboard requests
 // goes on with the next request.
 void RunMainLoop(Console& console, Run& run);

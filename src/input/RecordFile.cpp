@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::input {
@@ -26,23 +27,26 @@ void ReportField(MessageSink& messages, std::string_view heading, const RecordPr
   messages.Line(line);
 }
 
-// CutField, told whether the record may hold a NUL: a record without one, which the caller can
-// tell once for all its fields, needs no search for one.
-inline Field Cut(std::string_view record, FieldPlace place, bool mayHoldNul) {
-  if (place.length <= 0) return {};
-  const std::size_t first = place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0;
-  const auto wanted = static_cast<std::size_t>(place.length);
+// Characters a field at place has when whole.
+std::size_t WholeLength(FieldPlace place) {
+  return place.length > 0 ? static_cast<std::size_t>(place.length) : 0;
+}
+
+// The text of CutField, told whether the record may hold a NUL: a record without one, which the
+// caller can tell once for all its fields, needs no search for one. The field is whole when the
+// text has its WholeLength. (A view alone, without branches to join: GCC keeps a structure joined
+// from two ways in memory and reads it back at once, a stall on every record.)
+inline std::string_view CutText(std::string_view record, FieldPlace place, bool mayHoldNul) {
+  const std::size_t first =
+      std::min(place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0, record.size());
   // The field ends at the record's end or at a NUL, whichever comes first.
-  std::size_t available = first < record.size() ? std::min(record.size() - first, wanted) : 0;
+  std::size_t available = std::min(record.size() - first, WholeLength(place));
   if (mayHoldNul && available > 0) {
     const void* nul = std::memchr(record.data() + first, '\0', available);
     if (nul != nullptr)
       available = static_cast<std::size_t>(static_cast<const char*>(nul) - (record.data() + first));
   }
-  Field field;
-  if (available > 0) field.text = record.substr(first, available);
-  field.isWhole = available == wanted;
-  return field;
+  return record.substr(first, available);
 }
 
 bool MayHoldNul(std::string_view record) {
@@ -54,18 +58,20 @@ RecordProblem PastEnd(std::string_view fieldName, std::string_view found,
   return {RecordProblem::Kind::FieldPastEnd, fieldName, found, identifier, {}};
 }
 
-// A latitude or longitude field: whole, then an angle; false with the problem set otherwise.
+// A latitude or longitude field: whole, then a real text or else an angle (ParseLatLongText,
+// with the common real text read in place); false with the problem set otherwise.
 bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
                     std::string_view fieldName, std::string_view identifier, double& degrees,
                     RecordProblem& problem) {
-  const Field field = Cut(record, place, mayHoldNul);
-  if (!field.isWhole) {
-    problem = PastEnd(fieldName, field.text, identifier);
+  const std::string_view text = CutText(record, place, mayHoldNul);
+  if (text.size() != WholeLength(place)) {
+    problem = PastEnd(fieldName, text, identifier);
     return false;
   }
-  const AngleReading angle = ParseLatLongText(field.text);
+  if (ReadRealText(text, degrees)) return true;
+  const AngleReading angle = ParseAngle(text);
   if (!angle.isRead) {
-    problem = {RecordProblem::Kind::BadLatLong, fieldName, field.text, identifier, angle.problem};
+    problem = {RecordProblem::Kind::BadLatLong, fieldName, text, identifier, angle.problem};
     return false;
   }
   degrees = angle.degrees;
@@ -100,7 +106,8 @@ RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record) {
 }
 
 Field CutField(std::string_view record, FieldPlace place) {
-  return Cut(record, place, true);
+  const std::string_view text = CutText(record, place, true);
+  return {text, text.size() == WholeLength(place)};
 }
 
 void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
@@ -117,35 +124,44 @@ void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
   }
 }
 
-// Each return of these two builds its record in one piece: a record cleared first and filled in
-// afterwards is cleared by a slow string instruction on every record of a file run.
-CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields) {
+bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
+                       std::string_view& identifier, std::string_view& carterText,
+                       RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifier.isWhole) return {false, {}, {}, PastEnd(IdentifierField, identifier.text, {})};
-  const Field carterText = Cut(record, fields.carterText, mayHoldNul);
-  if (!carterText.isWhole) {
-    return {false, {}, {}, PastEnd(CarterField, carterText.text, identifier.text)};
+  const std::string_view identifierText = CutText(record, fields.identifier, mayHoldNul);
+  if (identifierText.size() != WholeLength(fields.identifier)) {
+    problem = PastEnd(IdentifierField, identifierText, {});
+    return false;
   }
-  return {true, identifier.text, carterText.text, {}};
+  const std::string_view carterTextCut = CutText(record, fields.carterText, mayHoldNul);
+  if (carterTextCut.size() != WholeLength(fields.carterText)) {
+    problem = PastEnd(CarterField, carterTextCut, identifierText);
+    return false;
+  }
+  identifier = identifierText;
+  carterText = carterTextCut;
+  return true;
 }
 
-LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields) {
+bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
+                        std::string_view& identifier, double& latitude, double& longitude,
+                        RecordProblem& problem) {
   const bool mayHoldNul = MayHoldNul(record);
-  const Field identifier = Cut(record, fields.identifier, mayHoldNul);
-  if (!identifier.isWhole) {
-    return {false, {}, 0, 0, PastEnd(IdentifierField, identifier.text, {})};
+  const std::string_view identifierText = CutText(record, fields.identifier, mayHoldNul);
+  if (identifierText.size() != WholeLength(fields.identifier)) {
+    problem = PastEnd(IdentifierField, identifierText, {});
+    return false;
   }
-  double latitude = 0;
-  double longitude = 0;
-  RecordProblem problem;
-  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifier.text, latitude,
+  // Read straight into place: numbers put aside first are copied as a pair, read back at once
+  // from where they were just written, a stall on every record.
+  if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifierText, latitude,
                       problem) ||
-      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifier.text,
+      !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifierText,
                       longitude, problem)) {
-    return {false, {}, 0, 0, problem};
+    return false;
   }
-  return {true, identifier.text, latitude, longitude, {}};
+  identifier = identifierText;
+  return true;
 }
 
 bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,

@@ -96,24 +96,20 @@ struct LatLongFields {
   FieldPlace longitude;
 };
 
-// A record taken as a request (views of the record), or the problem when not isTaken. The
-// fields are taken in order, identifier first; the first that fails is the problem.
-struct CarterRecord {
-  bool isTaken = false;
-  std::string_view identifier;
-  std::string_view carterText;
-  RecordProblem problem;
-};
-struct LatLongRecord {
-  bool isTaken = false;
-  std::string_view identifier;
-  double latitude = 0;   // decimal degrees as written: north positive
-  double longitude = 0;  // decimal degrees as written; the conversion ignores the sign
-  RecordProblem problem;
-};
-
-CarterRecord TakeCarterRequest(std::string_view record, const CarterFields& fields);
-LatLongRecord TakeLatLongRequest(std::string_view record, const LatLongFields& fields);
+// A record taken as a request: its fields (views of the record) into the out-parameters, and
+// true; else false with the problem, the out-parameters then holding nothing of use (the
+// identifier is untouched, a number may have been read into place). The fields are taken in
+// order, identifier first; the first that fails is the problem. (A bool and out-parameters, not
+// a record returned: a structure that large comes back through memory, a stall on every record
+// of a file run.)
+bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
+                       std::string_view& identifier, std::string_view& carterText,
+                       RecordProblem& problem);
+// latitude and longitude: decimal degrees as written (north positive; the conversion ignores
+// the longitude's sign).
+bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
+                        std::string_view& identifier, double& latitude, double& longitude,
+                        RecordProblem& problem);
 
 // CutField with its report: the field's text into fieldText (a copy); when not whole, the
 // FieldPastEnd lines are written with identifier and false is returned.

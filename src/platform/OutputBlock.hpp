@@ -29,11 +29,24 @@ class OutputBlock {
   }
   void Append(char c) { *Room(1) = c; }
 
+  // Room for n bytes after those held, to be written in place and then counted in by Add; until
+  // then they are not held.
+  char* Free(std::size_t n) {
+    if (bytes_.size() - size_ < n) Grow(n);
+    return bytes_.data() + size_;
+  }
+  // Counts in n bytes written at Free.
+  void Add(std::size_t n) { size_ += n; }
+  // Moves the n bytes at from to the front, all that is held then.
+  void MoveToFront(std::size_t from, std::size_t n) {
+    std::memmove(bytes_.data(), bytes_.data() + from, n);
+    size_ = n;
+  }
+
  private:
   // The place for n more bytes, which are then counted in.
   char* Room(std::size_t n) {
-    if (bytes_.size() - size_ < n) Grow(n);
-    char* const at = bytes_.data() + size_;
+    char* const at = Free(n);
     size_ += n;
     return at;
   }

@@ -266,7 +266,9 @@ bool OutputTextFile::Opened(int fd, SignalWatch* signals) {
   fd_ = fd;
   signals_ = signals;
   isFifo_ = ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
-  buffer_.Reserve(ChunkSize);
+  // A buffer that is almost full still has the room of a line or two to build in place
+  // (LineRoom) without growing.
+  buffer_.Reserve(ChunkSize + 4096);
   return true;
 }
 
@@ -323,10 +325,22 @@ bool OutputTextFile::Replace(const std::string& name, SignalWatch* signals) {
 }
 
 bool OutputTextFile::WriteLine(std::string_view line) {
+  char* const room = LineRoom(line.size());
+  if (!line.empty()) std::memcpy(room, line.data(), line.size());
+  return AddLine(line.size());
+}
+
+bool OutputTextFile::AddLine(std::size_t length) {
   if (fd_ < 0 || failed_) return false;
-  // The buffer always ends at a line boundary when it is written out.
-  if (!buffer_.empty() && buffer_.size() + line.size() + 2 > ChunkSize && !Flush()) return false;
-  buffer_.Append(line);
+  // The buffer always ends at a line boundary when it is written out: the lines before this one
+  // go first, and it moves to the front.
+  if (!buffer_.empty() && buffer_.size() + length + 2 > ChunkSize) {
+    const std::size_t at = buffer_.size();
+    if (!Flush()) return false;
+    buffer_.MoveToFront(at, length);
+  } else {
+    buffer_.Add(length);
+  }
   buffer_.Append('\r');
   buffer_.Append('\n');
   return buffer_.size() < ChunkSize || Flush();
@@ -347,7 +361,8 @@ bool OutputTextFile::Flush() {
     const std::size_t last = std::min(buffer_.size(), done + PIPE_BUF) - 1;
     std::size_t end = held.rfind('\n', last);
     if (end == std::string_view::npos || end < done) end = held.find('\n', done);  // a long line
-    const std::size_t piece = end == std::string_view::npos ? buffer_.size() - done : end + 1 - done;
+    const std::size_t piece =
+        end == std::string_view::npos ? buffer_.size() - done : end + 1 - done;
     std::size_t pieceDone = 0;
     outcome = WriteAll(fd_, buffer_.data() + done, piece, write_, signals_, pieceDone);
     done += pieceDone;

@@ -91,6 +91,11 @@ class OutputTextFile {
   bool IsOpen() const { return fd_ >= 0; }
   // Appends the line and CR LF; false when a write did not complete.
   bool WriteLine(std::string_view line);
+  // The same in two steps, for a line built in place: room for a line of at most n characters,
+  // at the end of the buffer, then AddLine with its length. What is written there is no part of
+  // the file before AddLine, and the room is valid until the next call of any other member.
+  char* LineRoom(std::size_t n) { return buffer_.Free(n); }
+  bool AddLine(std::size_t length);
   // Writes out every buffered line. A write that the file takes only in part leaves it ending
   // at the last whole line.
   bool Flush();

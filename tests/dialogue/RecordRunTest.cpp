@@ -764,6 +764,12 @@ TEST_F(DialogueFiles, SignalsEndTheRunWithTheOutputFileComplete) {
     const char* closing;
     int exitCode;
   };
+  // Built by appending: a chain of + here draws a false -Wstringop-overflow from g++ 12 at -O3 with
+  // link-time optimisation.
+  std::string firstTwoLines(A1Line);
+  firstTwoLines += "\r\n";
+  firstTwoLines += A2Line;
+  firstTwoLines += "\r\n";
   // The signal arrives while the second bad record's pause waits.
   for (const Case& c : {Case{SIGINT, "^C\n", 255}, Case{SIGTERM, "", 143}, Case{SIGHUP, "", 129}}) {
     fs::remove(output);
@@ -773,7 +779,7 @@ TEST_F(DialogueFiles, SignalsEndTheRunWithTheOutputFileComplete) {
                              std::string(c.closing)))
         << c.signal;
     EXPECT_EQ(run.exitCode, c.exitCode);
-    EXPECT_EQ(ReadFile(output), std::string(A1Line) + "\r\n" + std::string(A2Line) + "\r\n");
+    EXPECT_EQ(ReadFile(output), firstTwoLines);
   }
   // Between requests, at the top of the main loop: the lines converted so far are kept.
   fs::remove(output);

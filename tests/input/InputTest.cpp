@@ -211,6 +211,29 @@ std::vector<std::string> Lines(const input::RecordProblem& problem) {
 
 using Kind = input::RecordProblem::Kind;
 
+// A record taken or not, as one value.
+struct Taken {
+  bool isTaken = false;
+  std::string_view identifier;
+  std::string_view carterText;
+  double latitude = 0;
+  double longitude = 0;
+  input::RecordProblem problem;
+};
+
+Taken TakeCarter(std::string_view record, const input::CarterFields& fields) {
+  Taken t;
+  t.isTaken = input::TakeCarterRequest(record, fields, t.identifier, t.carterText, t.problem);
+  return t;
+}
+
+Taken TakeLatLong(std::string_view record, const input::LatLongFields& fields) {
+  Taken t;
+  t.isTaken =
+      input::TakeLatLongRequest(record, fields, t.identifier, t.latitude, t.longitude, t.problem);
+  return t;
+}
+
 struct CarterRecordCase {
   std::string_view record;
   bool isTaken;
@@ -235,7 +258,7 @@ TEST(TakeCarterRequest, TakesTheFieldsOrTellsWhichOneFails) {
   };
   // clang-format on
   for (const CarterRecordCase& c : cases) {
-    const input::CarterRecord taken = input::TakeCarterRequest(c.record, fields);
+    const Taken taken = TakeCarter(c.record, fields);
     EXPECT_EQ(taken.isTaken, c.isTaken) << c.record;
     EXPECT_EQ(taken.identifier, c.identifier) << c.record;
     EXPECT_EQ(taken.carterText, c.carterText) << c.record;
@@ -244,7 +267,7 @@ TEST(TakeCarterRequest, TakesTheFieldsOrTellsWhichOneFails) {
   }
   // A NUL ends the record.
   const std::string withNul("  A17 1200FNL\0 300FEL 10-C-23", 29);
-  const input::CarterRecord taken = input::TakeCarterRequest(withNul, fields);
+  const Taken taken = TakeCarter(withNul, fields);
   ASSERT_FALSE(taken.isTaken);
   EXPECT_EQ(taken.problem.fieldText, "1200FNL");
 }
@@ -277,10 +300,12 @@ TEST(TakeLatLongRequest, TakesTheFieldsOrTellsWhichOneFails) {
   };
   // clang-format on
   for (const LatLongRecordCase& c : cases) {
-    const input::LatLongRecord taken = input::TakeLatLongRequest(c.record, fields);
+    const Taken taken = TakeLatLong(c.record, fields);
     EXPECT_EQ(taken.isTaken, c.isTaken) << c.record;
-    EXPECT_EQ(taken.latitude, c.latitude) << c.record;
-    EXPECT_EQ(taken.longitude, c.longitude) << c.record;
+    if (c.isTaken) {
+      EXPECT_EQ(taken.latitude, c.latitude) << c.record;
+      EXPECT_EQ(taken.longitude, c.longitude) << c.record;
+    }
     EXPECT_EQ(taken.identifier, c.isTaken ? "A17" : "") << c.record;
     EXPECT_EQ(taken.problem.kind, c.kind) << c.record;
     EXPECT_EQ(Lines(taken.problem), c.lines) << c.record;

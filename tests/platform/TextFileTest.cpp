@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -510,6 +511,28 @@ TEST_F(TextFileTest, TheFileHoldsWholeLinesOnlyAndAllOfThem) {
     ASSERT_TRUE(file.WriteLine("tail"));
   }  // the destructor flushes what is still buffered
   EXPECT_EQ(Contents(path), expected + "tail\r\n");
+}
+
+// Lines built in place at LineRoom, with more room than they take, across many buffer
+// boundaries: each line goes out whole and in its place, and a room never added leaves nothing.
+TEST_F(TextFileTest, LinesBuiltInPlaceGoOutAsWrittenLinesDo) {
+  const std::string path = Path("out.txt");
+  std::string expected;
+  {
+    OutputTextFile file;
+    ASSERT_TRUE(file.Create(path));
+    for (int i = 0; i < 20000; ++i) {
+      const std::string line =
+          std::to_string(i) + std::string(static_cast<std::size_t>(i % 23), 'x');
+      char* const room = file.LineRoom(line.size() + 700);
+      std::fill_n(room, line.size() + 700, '#');
+      line.copy(room, line.size());
+      ASSERT_TRUE(file.AddLine(line.size()));
+      expected += line + "\r\n";
+    }
+    std::fill_n(file.LineRoom(3 * ChunkSize), 3 * ChunkSize, '#');  // built, then dropped
+  }
+  EXPECT_EQ(Contents(path), expected);
 }
 
 TEST_F(TextFileTest, AFullDiskFailsTheWrite) {
