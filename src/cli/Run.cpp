@@ -271,55 +271,42 @@ class Converter {
   }
 
   Outcome ToLatLong(std::string_view text) {
-    Outcome outcome;
-    outcome.carter = text;
     if (layout_ == Layout::Auto) {
       const Result<Layout> layout = DetectLayout(text);
-      if (!layout) {
-        error_ = layout.error().message;
-        outcome.error = error_;
-        return outcome;
-      }
+      if (!layout) return Failed(text, layout.error());
       layout_ = layout.value();
     }
     const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
-    if (!point) {
-      error_ = point.error().message;
-      outcome.error = error_;
-      return outcome;
-    }
-    outcome.converted = true;
-    outcome.hasPoint = true;
-    outcome.latitude = point.value().latitude;
-    outcome.longitude = point.value().longitude;
-    return outcome;
+    if (!point) return Failed(text, point.error());
+    // Every field given here and below: a default Outcome would be cleared whole first, a block
+    // store that costs about as much as reading the text.
+    return Outcome{true, true, point.value().latitude, point.value().longitude, text, {}, {}};
+  }
+
+  // A Carter text that could not be converted, with the engine's message.
+  Outcome Failed(std::string_view text, const Error& error) {
+    error_ = error.message;
+    return Outcome{false, false, 0.0, 0.0, text, error_, {}};
   }
 
   Outcome ToCarter(std::string_view latitudeText, std::string_view longitudeText) {
-    Outcome outcome;
     double latitude = 0;
     double longitude = 0;
     if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
         !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
-      outcome.error = error_;
-      return outcome;
+      return Outcome{false, false, 0.0, 0.0, {}, error_, {}};
     }
-    outcome.hasPoint = true;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
     const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
     if (!location) {
       error_ = location.error().message;
-      outcome.error = error_;
-      return outcome;
+      return Outcome{false, true, latitude, longitude, {}, error_, {}};
     }
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
     const char* const end = WriteCarter(carterText_.data(), location.value(), form);
-    outcome.converted = end != nullptr;
-    outcome.carter =
-        std::string_view(carterText_.data(),
-                         end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
-    return outcome;
+    const std::string_view carter(
+        carterText_.data(),
+        end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
+    return Outcome{end != nullptr, true, latitude, longitude, carter, {}, {}};
   }
 
   const CommandOptions& options_;
