@@ -55,6 +55,15 @@ Read ReadWithReader(std::string_view bytes, char delimiter) {
         carter::cli::AppendCsvField(written, field, record.plainFor);
         Require(written == field, "a field called plain needs quotes");
       }
+      // The writer copies a plain record's text in place of its fields.
+      if (record.problem.empty()) {
+        std::string joined;
+        for (std::size_t i = 0; i < record.fields.size(); ++i) {
+          if (i > 0) joined += record.plainFor;
+          joined += record.fields[i];
+        }
+        Require(joined == record.plainText, "a plain record's text is not its fields");
+      }
     }
     read.records.emplace_back(record.fields.begin(), record.fields.end());
     read.lines.push_back(record.line);

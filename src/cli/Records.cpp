@@ -144,9 +144,11 @@ class CsvReader final : public RecordReader {
         continue;
       }
       // Between records, a plain line is a record by itself, its fields views of the line.
-      if (!inRecord_ && AtRowStart() && SplitPlainLine(WithoutLineEnd(line), record.fields)) {
+      const std::string_view body = WithoutLineEnd(line);
+      if (!inRecord_ && AtRowStart() && SplitPlainLine(body, record.fields)) {
         record.line = input_.LineNumber();
         record.plainFor = delimiter_;
+        record.plainText = body;
         malformed_ = false;
         return Status::Record;
       }
@@ -156,6 +158,7 @@ class CsvReader final : public RecordReader {
     const auto [last, line, malformed] = ends_[delivered_++];
     record.line = line;
     record.plainFor = '\0';
+    record.plainText = {};
     malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {

@@ -30,6 +30,8 @@ struct Record {
   // A delimiter for which no field needs quotes (it holds no quote, CR, LF or that delimiter),
   // as the reader knows from reading them; 0 when it does not know.
   char plainFor = 0;
+  // With plainFor: the fields as they stand in the line, each two apart by the delimiter.
+  std::string_view plainText;
 };
 
 // Marks the bytes of an 8-byte word (read in memory order) that are a control code, a quote or

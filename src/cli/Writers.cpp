@@ -232,16 +232,14 @@ class CsvWriter final : public ResultWriter {
   // A converted record whose fields need no quotes, put together on the stack and appended at
   // once (most rows of most runs); false, and nothing written, when the row does not fit.
   bool WritePlainRow(const Record& record, const Outcome& outcome) {
-    // The fields with their delimiters, the new columns, the empty error column, the line end.
-    std::size_t size = 2 * MaxRealTextLength + outcome.carter.size() + 4 + settings_.lineEnd.size();
-    for (const std::string_view field : record.fields) size += field.size() + 1;
+    // The fields as read with their delimiters, the new columns, the empty error column, the
+    // line end.
+    const std::size_t size = record.plainText.size() + 2 * MaxRealTextLength +
+                             outcome.carter.size() + 4 + settings_.lineEnd.size();
     if (size > RowSize) return false;
     char row[RowSize];
-    char* at = row;
-    for (const std::string_view field : record.fields) {
-      at = WriteText(at, field);
-      *at++ = delimiter_;
-    }
+    char* at = WriteText(row, record.plainText);
+    *at++ = delimiter_;
     if (settings_.direction == Direction::ToLatLong) {
       at = WriteNumber(at, outcome.latitude);
       *at++ = delimiter_;
