@@ -49,14 +49,16 @@ char* WriteNumber(char* out, double value) {
   return std::copy(first, end, out);
 }
 
+// The longest text WriteNumber gives below 2^32: a sign, 10 digits, the point, 6 decimals.
+constexpr std::size_t UsualNumberLength = 18;
+bool IsUsualNumber(double value) {
+  return std::fabs(value) < 0x1p32;
+}
+
 char* WriteText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
-
-// Bytes of a row put together on the stack before it is appended; a longer row is appended
-// piece by piece.
-constexpr std::size_t RowSize = 1024;
 
 }  // namespace
 
@@ -255,18 +257,24 @@ class CsvWriter final : public ResultWriter {
   void End() override {}
 
  private:
-  // A converted record whose fields need no quotes, put together on the stack and appended at
-  // once (most rows of most runs); false, and nothing written, when the row does not fit.
+  // A converted record whose fields need no quotes, written straight at the end of the output
+  // (most rows of most runs): no row put together elsewhere and copied. false, and nothing
+  // written, for a number of 2^32 or more, which the general path writes.
   bool WritePlainRow(const Record& record, const Outcome& outcome) {
+    const bool toLatLong = settings_.direction == Direction::ToLatLong;
+    if (toLatLong && !(IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude))) {
+      return false;
+    }
     // The fields as read with their delimiters, the new columns, the empty error column, the
     // line end.
-    const std::size_t size = record.plainText.size() + 2 * MaxRealTextLength +
-                             outcome.carter.size() + 4 + settings_.lineEnd.size();
-    if (size > RowSize) return false;
-    char row[RowSize];
-    char* at = WriteText(row, record.plainText);
+    const std::size_t room = record.plainText.size() +
+                             (toLatLong ? 2 * UsualNumberLength : outcome.carter.size()) + 3 +
+                             settings_.lineEnd.size();
+    const std::size_t start = out_.size();
+    out_.resize(start + room);
+    char* at = WriteText(out_.data() + start, record.plainText);
     *at++ = delimiter_;
-    if (settings_.direction == Direction::ToLatLong) {
+    if (toLatLong) {
       at = WriteNumber(at, outcome.latitude);
       *at++ = delimiter_;
       at = WriteNumber(at, outcome.longitude);
@@ -275,7 +283,7 @@ class CsvWriter final : public ResultWriter {
     }
     *at++ = delimiter_;
     at = WriteText(at, settings_.lineEnd);
-    out_.append(row, at);
+    out_.resize(static_cast<std::size_t>(at - out_.data()));
     return true;
   }
 
