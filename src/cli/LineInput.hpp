@@ -29,6 +29,18 @@ class LineInput {
   // The next line, with its LF when it has one; valid until the next call.
   Status Next(std::string_view& line);
 
+  // The bytes read and not yet handed out, from the second line on (empty before the first):
+  // a reader may find a line there itself and take it with TakeLine.
+  std::string_view Buffered() const {
+    return started_ ? std::string_view(buffer_.data() + begin_, end_ - begin_) : std::string_view();
+  }
+  // Takes the line of that many bytes, its LF included, at the front of Buffered(), as Next would
+  // have handed it out.
+  void TakeLine(std::size_t size) {
+    begin_ += size;
+    ++lineNumber_;
+  }
+
   // The name used in messages: the file's name, or "(standard input)".
   const std::string& Name() const { return name_; }
   // The path as given ("-" for standard input).

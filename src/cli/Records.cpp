@@ -133,6 +133,7 @@ class CsvReader final : public RecordReader {
     while (delivered_ == ends_.size()) {
       Compact();
       if (ended_) return Status::End;
+      if (!inRecord_ && AtRowStart() && TakePlainLine(record)) return Status::Record;
       std::string_view line;
       const LineInput::Status status = input_.Next(line);
       if (status == LineInput::Status::Failed) {
@@ -217,6 +218,53 @@ class CsvReader final : public RecordReader {
       return Status::Failed;
     }
     return Status::Record;
+  }
+
+  // A plain line (as SplitPlainLine takes it) read whole at the front of the input, taken as a
+  // record in one pass that finds its line end and its delimiters at once; false, and nothing
+  // taken (the fields left undefined), for any other line or one not read whole yet, which then
+  // goes the usual way.
+  bool TakePlainLine(Record& record) {
+    const std::string_view text = input_.Buffered();
+    record.fields.clear();
+    std::size_t start = 0;
+    std::size_t bodyEnd = 0;  // where the line end starts
+    std::size_t lineEnd = 0;  // where its LF stands
+    for (std::size_t at = 0;; ++at) {
+      // Eight bytes at a time past the text between the delimiters (a line end is a control).
+      if constexpr (std::endian::native == std::endian::little) {
+        while (text.size() - at >= 8) {
+          std::uint64_t word = 0;
+          std::memcpy(&word, text.data() + at, sizeof word);
+          const std::uint64_t marks = SpecialBytes(word, delimiter_);
+          if (marks != 0) {
+            at += static_cast<std::size_t>(std::countr_zero(marks) / 8);
+            break;
+          }
+          at += 8;
+        }
+      }
+      if (at == text.size()) return false;  // the line end is not read yet
+      const char c = text[at];
+      if (c == delimiter_) {
+        record.fields.push_back(text.substr(start, at - start));
+        start = at + 1;
+      } else if (c == '\n' || (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
+        bodyEnd = at;
+        lineEnd = c == '\n' ? at : at + 1;
+        break;
+      } else if (c == '"' || c == '\r') {
+        return false;
+      }
+    }
+    if (bodyEnd == 0) return false;  // a blank line
+    record.fields.push_back(text.substr(start, bodyEnd - start));
+    input_.TakeLine(lineEnd + 1);
+    record.line = input_.LineNumber();
+    record.plainFor = delimiter_;
+    record.plainText = text.substr(0, bodyEnd);
+    malformed_ = false;
+    return true;
   }
 
   // A line that libcsv would read as one record of unquoted fields (not blank, no quote, no CR
