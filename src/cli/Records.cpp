@@ -226,6 +226,8 @@ class CsvReader final : public RecordReader {
   // goes the usual way.
   bool TakePlainLine(Record& record) {
     const std::string_view text = input_.Buffered();
+    // A copy the compiler may keep in a register: storing a field could change delimiter_.
+    const char delimiter = delimiter_;
     record.fields.clear();
     std::size_t start = 0;
     std::size_t bodyEnd = 0;  // where the line end starts
@@ -236,7 +238,7 @@ class CsvReader final : public RecordReader {
         while (text.size() - at >= 8) {
           std::uint64_t word = 0;
           std::memcpy(&word, text.data() + at, sizeof word);
-          const std::uint64_t marks = SpecialBytes(word, delimiter_);
+          const std::uint64_t marks = SpecialBytes(word, delimiter);
           if (marks != 0) {
             at += static_cast<std::size_t>(std::countr_zero(marks) / 8);
             break;
@@ -246,8 +248,8 @@ class CsvReader final : public RecordReader {
       }
       if (at == text.size()) return false;  // the line end is not read yet
       const char c = text[at];
-      if (c == delimiter_) {
-        record.fields.push_back(text.substr(start, at - start));
+      if (c == delimiter) {
+        record.fields.emplace_back(text.data() + start, at - start);
         start = at + 1;
       } else if (c == '\n' || (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
         bodyEnd = at;
@@ -258,11 +260,11 @@ class CsvReader final : public RecordReader {
       }
     }
     if (bodyEnd == 0) return false;  // a blank line
-    record.fields.push_back(text.substr(start, bodyEnd - start));
+    record.fields.emplace_back(text.data() + start, bodyEnd - start);
     input_.TakeLine(lineEnd + 1);
     record.line = input_.LineNumber();
-    record.plainFor = delimiter_;
-    record.plainText = text.substr(0, bodyEnd);
+    record.plainFor = delimiter;
+    record.plainText = std::string_view(text.data(), bodyEnd);
     malformed_ = false;
     return true;
   }
