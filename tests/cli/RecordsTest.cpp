@@ -91,6 +91,17 @@ const CsvCase CsvCases[] = {
      {{2, {"x,y", "say \"hi\""}, ""}, {3, {"1\r\n2\n3", "z"}, ""}, {6, {"q", "r"}, ""}},
      ""},
     {"BlankLinesAreNoRecords", "a\n\n1\n\r\n2\n", {"a"}, {{3, {"1"}, ""}, {5, {"2"}, ""}}, ""},
+    {"LongFieldsWithControlBytes",
+     "a,b\n123456789\x01"
+     "abc,defghijklmnop\r\n,\x7f\t\n",
+     {"a", "b"},
+     {{2,
+       {"123456789\x01"
+        "abc",
+        "defghijklmnop"},
+       ""},
+      {3, {"", "\x7f\t"}, ""}},
+     ""},
     {"EmptyFields", "a,b,c\n,,\n", {"a", "b", "c"}, {{2, {"", "", ""}, ""}}, ""},
     {"RaggedRowsFilledOrCut",
      "a,b\n1\n1,2,3\n",
@@ -252,8 +263,19 @@ TEST(Writers, JsonStringsAreValidUtf8) {
 
 TEST(Writers, NumbersWithSixDecimalsAndNoPadding) {
   const std::pair<double, std::string> cases[] = {
-      {36.7300374, "36.730037"}, {-87.58435751, "-87.584358"},  {0.0, "0.000000"},
-      {-85.0, "-85.000000"},     {1234567.5, "1234567.500000"},
+      {36.7300374, "36.730037"},
+      {-87.58435751, "-87.584358"},
+      {0.0, "0.000000"},
+      {-85.0, "-85.000000"},
+      {1234567.5, "1234567.500000"},
+      // Signs kept or dropped, carries into a new digit, both sides of 2^32.
+      {-0.0, "0.000000"},
+      {-0.0000001, "-0.000000"},
+      {9.9999996, "10.000000"},
+      {-99.9999995, "-100.000000"},
+      {4294967295.0, "4294967295.000000"},
+      {4294967296.0, "4294967296.000000"},
+      {-1e20, "-100000000000000000000.000000"},
   };
   for (const auto& [value, written] : cases) {
     std::string out;
