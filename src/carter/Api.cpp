@@ -57,6 +57,16 @@ std::string CarterString(const CarterLocation& location, TextForm form) {
   return text;
 }
 
+// The point of a location whose fields are in range. Taken in registers: written through
+// references, the two doubles would be read back at once as one piece, and wait for the stores.
+Result<LatLong> PointOf(const CarterLocation& location) {
+  detail::Failure failure;
+  bool converted = false;
+  const detail::Degrees point = detail::LocationToDegrees(location, failure, converted);
+  if (!converted) return detail::ToError(std::move(failure));
+  return LatLong{point.latitude, point.longitude};
+}
+
 }  // namespace
 
 std::string_view ErrorCodeName(ErrorCode code) {
@@ -86,24 +96,16 @@ Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
 
 Result<LatLong> ToLatLong(const CarterLocation& location) {
   detail::Failure failure;
-  LatLong point;
-  if (!detail::CheckLocation(location, failure) ||
-      !detail::LocationToLatLong(location, point.latitude, point.longitude, failure)) {
-    return detail::ToError(std::move(failure));
-  }
-  return point;
+  if (!detail::CheckLocation(location, failure)) return detail::ToError(std::move(failure));
+  return PointOf(location);
 }
 
 Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
   detail::Failure failure;
   CarterLocation location;
-  LatLong point;
   // A location read from text has every field in range: CheckLocation has nothing to refuse.
-  if (!ReadText(text, options, location, failure) ||
-      !detail::LocationToLatLong(location, point.latitude, point.longitude, failure)) {
-    return detail::ToError(std::move(failure));
-  }
-  return point;
+  if (!ReadText(text, options, location, failure)) return detail::ToError(std::move(failure));
+  return PointOf(location);
 }
 
 Result<CarterLocation> ToCarterLocation(LatLong point) {

@@ -25,11 +25,22 @@ constexpr double WestBound = 89.58333333;
 // East line of the westernmost 1-minute column of number 0, in minutes west (89 deg 34 min).
 constexpr int WestColumnEastLine = 5374;
 
-detail::Failure OutsideFailure(ErrorCode code, std::string_view what, double value) {
+// Fills failure with the line of a latitude or longitude outside the state and returns false.
+// Kept out of line, like FailNotInState, so that the usual path of LatLongToLocation needs no
+// stack frame for a Failure of its own.
+[[gnu::noinline, gnu::cold]] bool FailOutside(detail::Failure& failure, ErrorCode code,
+                                              std::string_view what, double value) {
   std::string text(what);
   AppendRealText(text, value);
   text += " is outside of Kentucky";
-  return {code, std::move(text), {}};
+  failure = {code, std::move(text), {}};
+  return false;
+}
+
+[[gnu::noinline, gnu::cold]] bool FailNotInState(detail::Failure& failure, int letterIndex,
+                                                 int number) {
+  failure = detail::NotInStateFailure(letterIndex, number);
+  return false;
 }
 
 // Nearest whole number, halves up; the footages rounded here are never negative. The same as
@@ -99,12 +110,16 @@ class TextBuilder {
 template <const detail::WrittenForm& form>
 char* WriteAtPlaces(char* out, const CarterLocation& location) {
   std::copy_n(form.pattern.data(), form.pattern.size(), out);
+  // The fields are in range: the footages 0..9999, section and number below 100. Unsigned, the
+  // division by 100 needs no sign correction.
   const auto putNumber = [out](std::size_t at, int value, int digits) {
+    auto rest = static_cast<unsigned>(value);
     if (digits == 4) {
-      detail::WriteTwoDigits(out + at, static_cast<unsigned>(value / 100));
+      detail::WriteTwoDigits(out + at, rest / 100);
+      rest %= 100;
       at += 2;
     }
-    detail::WriteTwoDigits(out + at, static_cast<unsigned>(value % 100));
+    detail::WriteTwoDigits(out + at, rest);
   };
   putNumber(0, location.nsFootage, 4);
   out[form.nsLine] = location.nsLine;
@@ -180,18 +195,15 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
   longitude = std::fabs(longitude);
   // Written as "not inside" so that a value that is not a number is refused too.
   if (!(longitude >= EastBound && longitude <= WestBound)) {
-    failure = OutsideFailure(ErrorCode::LongitudeOutside, "Longitude ", longitude);
-    return false;
+    return FailOutside(failure, ErrorCode::LongitudeOutside, "Longitude ", longitude);
   }
   if (!(latitude >= SouthBound && latitude <= NorthBound)) {
-    failure = OutsideFailure(ErrorCode::LatitudeOutside, "Latitude ", latitude);
-    return false;
+    return FailOutside(failure, ErrorCode::LatitudeOutside, "Latitude ", latitude);
   }
   const MinutesAndFraction latitudeMinutes = SplitMinutes(latitude);
   // South of row A the grid has no 1-minute section: refused like a latitude out of bounds.
   if (latitudeMinutes.wholeMinutes < RowASouthLine) {
-    failure = OutsideFailure(ErrorCode::LatitudeOutside, "Latitude ", latitude);
-    return false;
+    return FailOutside(failure, ErrorCode::LatitudeOutside, "Latitude ", latitude);
   }
   const MinutesAndFraction longitudeMinutes = SplitMinutes(longitude);
   const int minutesNorthOfRowA = latitudeMinutes.wholeMinutes - RowASouthLine;
@@ -199,10 +211,7 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
 
   const int letterIndex = minutesNorthOfRowA / 5;
   const int number = minutesWestOfColumn / 5;
-  if (!IsSectionInState(letterIndex, number)) {
-    failure = NotInStateFailure(letterIndex, number);
-    return false;
-  }
+  if (!IsSectionInState(letterIndex, number)) return FailNotInState(failure, letterIndex, number);
 
   location.letterIndex = static_cast<std::int8_t>(letterIndex);
   location.number = static_cast<std::int8_t>(number);
@@ -274,9 +283,15 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   // Written straight into carterText, which keeps its length from call to call, so that the
   // resize does nothing; a copy from a buffer would read back at once the small pieces just
   // stored there, and wait for them.
-  const TextForm form = expanded ? TextForm::Expanded : TextForm::Normal;
-  carterText.resize(detail::CarterTextLength(location, form));
-  WriteCarter(carterText.data(), location, form);
+  // A footage from the nearer line is at most half a 1-minute section, some 3036 feet: four
+  // digits, so the text is its form's pattern, written at its places without the range tests.
+  const detail::WrittenForm& form = expanded ? detail::ExpandedForm : detail::NormalForm;
+  carterText.resize(form.pattern.size());
+  if (expanded) {
+    WriteAtPlaces<detail::ExpandedForm>(carterText.data(), location);
+  } else {
+    WriteAtPlaces<detail::NormalForm>(carterText.data(), location);
+  }
   return true;
 }
 

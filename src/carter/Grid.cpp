@@ -14,6 +14,18 @@ bool InRange(NumberRange range, int number) {
   return range.first <= number && number <= range.last;
 }
 
+// The failures of LocationToDegrees, kept out of line so that its usual path needs no stack
+// frame for a Failure of its own.
+[[gnu::noinline, gnu::cold]] void Fail(detail::Failure& failure, ErrorCode code,
+                                       std::string_view text) {
+  failure = {code, std::string(text), {}};
+}
+
+[[gnu::noinline, gnu::cold]] void FailNotInState(detail::Failure& failure, int letterIndex,
+                                                 int number) {
+  failure = detail::NotInStateFailure(letterIndex, number);
+}
+
 }  // namespace
 
 namespace detail {
@@ -38,18 +50,16 @@ Failure NotInStateFailure(int letterIndex, int number) {
       ErrorCode::NotInState, QuotedText("5-minute section, ", section, ", is not in Kentucky"), {}};
 }
 
-bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
-                       Failure& failure) {
-  latitude = 0.0;
-  longitude = 0.0;
+Degrees LocationToDegrees(const CarterLocation& location, Failure& failure, bool& converted) {
+  converted = false;
   if (!IsSectionInState(location.letterIndex, location.number)) {
-    failure = NotInStateFailure(location.letterIndex, location.number);
-    return false;
+    FailNotInState(failure, location.letterIndex, location.number);
+    return {};
   }
   // The offset tables hold sections 1..25 only; anything else would read past them.
   if (location.section < 1 || location.section > 25) {
-    failure = {ErrorCode::SectionOutOfRange, "Error: 1-minute section number out of range", {}};
-    return false;
+    Fail(failure, ErrorCode::SectionOutOfRange, "Error: 1-minute section number out of range");
+    return {};
   }
   const auto section = static_cast<std::size_t>(location.section);
 
@@ -57,29 +67,38 @@ bool LocationToLatLong(const CarterLocation& location, double& latitude, double&
   const auto k = static_cast<std::size_t>(southLine - FeetTableBase);
   const double feetNorthSouth = FeetPerMinuteOfLatitude[k];
   if (static_cast<double>(location.nsFootage) > feetNorthSouth) {
-    failure = {ErrorCode::NorthSouthFootageOutOfRange,
-               "Footage from north/south line is out of range",
-               {}};
-    return false;
+    Fail(failure, ErrorCode::NorthSouthFootageOutOfRange,
+         "Footage from north/south line is out of range");
+    return {};
   }
   const double northOfSouthLine = location.nsLine == 'N' ? feetNorthSouth - location.nsFootage
                                                          : static_cast<double>(location.nsFootage);
   // The fraction of the minute becomes seconds of arc, and the seconds become degrees.
-  latitude =
+  const double latitude =
       static_cast<double>(southLine) / 60.0 + ((northOfSouthLine / feetNorthSouth) * 60.0) / 3600.0;
 
   const int eastLine = NumberZeroEastLine - 5 * location.number + OneMinuteColumnOffset[section];
   const double feetEastWest = FeetPerMinuteOfLongitude[k];
   if (static_cast<double>(location.ewFootage) > feetEastWest) {
-    failure = {
-        ErrorCode::EastWestFootageOutOfRange, "Footage from east/west line is out of range", {}};
-    return false;
+    Fail(failure, ErrorCode::EastWestFootageOutOfRange,
+         "Footage from east/west line is out of range");
+    // The latitude found stays.
+    return {latitude, 0.0};
   }
   const double westOfEastLine = location.ewLine == 'W' ? feetEastWest - location.ewFootage
                                                        : static_cast<double>(location.ewFootage);
-  longitude =
-      -(static_cast<double>(eastLine) / 60.0 + ((westOfEastLine / feetEastWest) * 60.0) / 3600.0);
-  return true;
+  converted = true;
+  return {latitude, -(static_cast<double>(eastLine) / 60.0 +
+                      ((westOfEastLine / feetEastWest) * 60.0) / 3600.0)};
+}
+
+bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
+                       Failure& failure) {
+  bool converted = false;
+  const Degrees point = LocationToDegrees(location, failure, converted);
+  latitude = point.latitude;
+  longitude = point.longitude;
+  return converted;
 }
 
 }  // namespace detail

@@ -200,6 +200,17 @@ Failure NotInStateFailure(int letterIndex, int number);
 bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
                        Failure& failure);
 
+// A latitude and longitude as a value: two doubles, handed back in registers.
+struct Degrees {
+  double latitude = 0.0;
+  double longitude = 0.0;
+};
+
+// LocationToLatLong with the point as the value, for callers that keep it in registers rather
+// than read it back from memory just written: sets converted, fills failure when it is false,
+// and returns what LocationToLatLong leaves in latitude and longitude.
+Degrees LocationToDegrees(const CarterLocation& location, Failure& failure, bool& converted);
+
 }  // namespace detail
 
 }  // namespace carter
