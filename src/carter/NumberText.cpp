@@ -138,12 +138,13 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
 
 // WriteRealText of a magnitude of 2^32 or more, or of a value that is not finite; kept out of
 // WriteRealText with its large buffer.
-[[gnu::noinline]] char* WriteLargeRealText(char* out, bool negative, double magnitude) {
+[[gnu::noinline]] char* WriteLargeRealText(char* out, bool negative, double magnitude,
+                                           std::size_t width) {
   char buffer[400];
   std::size_t length = 0;
   if (negative) buffer[length++] = '-';
   length += WriteLargeMagnitude(buffer + length, buffer + sizeof buffer, magnitude);
-  if (length < RealTextWidth) out = std::fill_n(out, RealTextWidth - length, ' ');
+  if (length < width) out = std::fill_n(out, width - length, ' ');
   return std::copy_n(buffer, length, out);
 }
 
@@ -279,18 +280,20 @@ std::string IntegerText(long long value) {
   return std::string(buffer, result.ptr);
 }
 
-char* WriteRealText(char* out, double value) {
+namespace {
+
+// The real text at out, with spaces in front up to width characters.
+char* WriteRealTextIn(char* out, double value, std::size_t width) {
   // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
   const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
   // From 2^32 on, and infinities and NaN (which compare false).
-  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude);
-  constexpr std::size_t Width = RealTextWidth;
+  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, width);
   const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
   const std::uint64_t whole = millionths / 1000000u;
   std::size_t length = (negative ? 1 : 0) + 8;  // sign, a digit, the point, six decimals
   for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++length;
-  for (std::size_t padding = length; padding < Width; ++padding) *out++ = ' ';
+  for (std::size_t padding = length; padding < width; ++padding) *out++ = ' ';
   // A negative value keeps its sign, also when it rounds to zero.
   if (negative) *out++ = '-';
   // From the end backwards: six decimals, the point, the whole part.
@@ -303,6 +306,16 @@ char* WriteRealText(char* out, double value) {
   last[-7] = '.';
   WriteDigitsBackwards(last - 7, whole);
   return last;
+}
+
+}  // namespace
+
+char* WriteRealText(char* out, double value) {
+  return WriteRealTextIn(out, value, RealTextWidth);
+}
+
+char* WriteBareRealText(char* out, double value) {
+  return WriteRealTextIn(out, value, 0);
 }
 
 void AppendRealText(std::string& out, double value) {

@@ -125,6 +125,9 @@ inline constexpr std::size_t MaxRealTextLength = 320;
 // end of the text.
 char* WriteRealText(char* out, double value);
 
+// The same text without the spaces in front, as the command line writes its numbers.
+char* WriteBareRealText(char* out, double value);
+
 // Text right-aligned in width with fill in front; a longer text is returned whole, never cut.
 std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
 

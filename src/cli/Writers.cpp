@@ -15,38 +15,9 @@ namespace carter::cli {
 namespace {
 
 // A real with 6 decimals, without padding, at out, which has room for MaxRealTextLength
-// characters; returns the end. The same text as WriteRealText without its leading spaces.
+// characters; returns the end.
 char* WriteNumber(char* out, double value) {
-  // A zero is not negative, whatever its sign bit; any other negative keeps its sign, also
-  // when it rounds to zero.
-  const bool negative = std::signbit(value) && value != 0.0;
-  const double magnitude = std::fabs(value);
-  if (magnitude < 0x1p32) {
-    // The usual number, written at once with no padding to strip: the same rounding to
-    // millionths as WriteRealText, then the digits from the end backwards.
-    const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
-    std::uint64_t whole = millionths / 1000000u;
-    std::size_t wholeDigits = 1;
-    for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++wholeDigits;
-    if (negative) *out++ = '-';
-    char* const end = out + wholeDigits + 7;
-    auto fraction = static_cast<unsigned>(millionths % 1000000u);
-    for (char* at = end - 2; at >= end - 6; at -= 2) {
-      detail::WriteTwoDigits(at, fraction % 100u);
-      fraction /= 100u;
-    }
-    end[-7] = '.';
-    char* at = end - 7;
-    for (; whole >= 10; whole /= 10) *--at = static_cast<char>('0' + whole % 10);
-    *--at = static_cast<char>('0' + whole);
-    return end;
-  }
-  // Large or not finite: written padded, then moved to the front.
-  char* const end = WriteRealText(out, value);
-  char* first = out;
-  while (first != end && *first == ' ') ++first;
-  if (first == out) return end;
-  return std::copy(first, end, out);
+  return WriteBareRealText(out, value);
 }
 
 // The longest text WriteNumber gives below 2^32: a sign, 10 digits, the point, 6 decimals.
