@@ -57,12 +57,12 @@ RunOne() {
 }
 
 different=0
-Compare() {
-  local kind=$1 input=$2 form=$3 label=$4
-  RunOne "$reference" "$kind" "$input" "$form" reference
-  RunOne "$program" "$kind" "$input" "$form" program
-  local what same=1
-  for what in out screen status; do
+# Sets the reference's files against the program's, each of the kinds named, and says which
+# differ, or "same" with a checksum of the output.
+Report() {
+  local label=$1 what same=1
+  shift
+  for what in "$@"; do
     if ! cmp -s "$work/reference.$what" "$work/program.$what"; then
       echo "DIFFERENT $label: $what" >&2
       same=0
@@ -71,6 +71,13 @@ Compare() {
   done
   ((same)) && printf 'same      %-30s %s\n' "$label" "$(sha256sum <"$work/program.out" | cut -c1-16)"
   return 0
+}
+
+Compare() {
+  local kind=$1 input=$2 form=$3 label=$4
+  RunOne "$reference" "$kind" "$input" "$form" reference
+  RunOne "$program" "$kind" "$input" "$form" program
+  Report "$label" out screen status
 }
 
 for size in "${sizes[@]}"; do
@@ -86,7 +93,7 @@ Compare latlong "$work/latlong-damaged.txt" expanded "latlong damaged expanded"
 CompareFilter() {
   local input=$1 label=$2
   shift 2
-  local name binary status what same=1
+  local name binary status
   for name in reference program; do
     binary=$reference
     [[ $name == program ]] && binary=$program
@@ -94,15 +101,7 @@ CompareFilter() {
     "$binary" "$@" <"$input" >"$work/$name.out" 2>"$work/$name.err" || status=$?
     echo "$status" >"$work/$name.status"
   done
-  for what in out err status; do
-    if ! cmp -s "$work/reference.$what" "$work/program.$what"; then
-      echo "DIFFERENT $label: $what" >&2
-      same=0
-      different=1
-    fi
-  done
-  ((same)) && printf 'same      %-30s %s\n' "$label" "$(sha256sum <"$work/program.out" | cut -c1-16)"
-  return 0
+  Report "$label" out err status
 }
 
 if "$reference" to-latlong --help >/dev/null 2>&1 && "$program" to-latlong --help >/dev/null 2>&1

@@ -188,20 +188,16 @@ class Carter {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (ReadSome(deadline)) {
     }
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-      }
-      ::usleep(2000);
-    }
-    return -1;
+    return ExitCodeBy(deadline);
   }
 
   // The exit code as Wait gives it, while nobody reads the screen.
   int WaitWithoutReading(std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    return ExitCodeBy(std::chrono::steady_clock::now() + patience);
+  }
+
+  // The exit code as Wait gives it, once the program has ended, or -1 at the deadline.
+  int ExitCodeBy(std::chrono::steady_clock::time_point deadline) {
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
