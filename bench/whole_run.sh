@@ -12,8 +12,9 @@
 # GeographicLib's GeoConvert (to MGRS) convert the same points, and carter's records per second
 # are set against theirs.
 #
-# Prints records per second, the ratio of carter's time to the floor's, carter's peak resident
-# memory and a checksum of each output file. Exits non-zero when a target is missed: at
+# Prints records per second, the ratio of carter's time to the floor's, carter's own work per
+# record (its time beyond the floor's: the kernel's copying of the same bytes is in both), its
+# peak resident memory and a checksum of each output file. Exits non-zero when a target is missed: at
 # 1,000,000 records (smaller files mostly time the start of the processes) carter takes more
 # than 2 times the floor, or at any size its peak memory reaches 16 MiB. A ratio over the target
 # is measured again (CARTER_BENCH_RETRIES more rounds, 2 by default) before it counts as missed,
@@ -115,8 +116,8 @@ Measure() {
   fi
   sum=$(sha256sum "$output" | cut -c1-16)
   awk -v k="$label" -v n="$size" -v c="$best" -v f="$bestFloor" -v m="$peak" -v s="$sum" \
-    'BEGIN { printf "%-20s %9d %10.1f %10.1f %12.0f %7.2f %9d  %s\n",
-             k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, m, s }'
+    'BEGIN { printf "%-20s %9d %10.1f %10.1f %12.0f %7.2f %7.1f %9d  %s\n",
+             k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, (c - f) * 1000 / n, m, s }'
   if ((size == ratioRecords)) && OverRatio; then
     echo "  target missed: carter took more than $ratioTarget times the floor"
     failed=1
@@ -129,8 +130,8 @@ Measure() {
 }
 
 printf 'carter whole run, %s cores, best of %s runs\n' "$(nproc)" "$runs"
-printf '%-20s %9s %10s %10s %12s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
-  ratio peak_KiB output_sha256
+printf '%-20s %9s %10s %10s %12s %7s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
+  ratio own_ns peak_KiB output_sha256
 for kind in carter latlong; do
   for size in "${sizes[@]}"; do
     input=$data/$kind-$size.txt
