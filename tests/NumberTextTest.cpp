@@ -1,9 +1,11 @@
 // The integer text rule, the real text rule and the writing of reals with 6 decimals.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <random>
 #include <string>
@@ -263,6 +265,77 @@ TEST(RealWriting, QuickRoundingAgreesWithTheExactOneEverywhere) {
   }
   for (const double tiny : {0.0, 0x1p-40, 0x1p-30, 4.9999999e-7, 5e-7, 5.0000001e-7}) {
     EXPECT_EQ(detail::RoundToMillionths(tiny), detail::RoundToMillionthsExactly(tiny)) << tiny;
+  }
+}
+
+// The text a real below 2^32 must have, built plainly from the exact rounding: the sign, the
+// whole part, the point, the decimals padded to six, spaces in front up to width.
+std::string PlainRealText(double value, std::size_t width) {
+  const bool negative = std::signbit(value) && value != 0.0;
+  const std::uint64_t millionths = detail::RoundToMillionthsExactly(std::fabs(value));
+  char digits[24];
+  std::string text = negative ? "-" : "";
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, millionths / 1000000).ptr);
+  text += '.';
+  const std::string_view fraction(
+      digits, std::to_chars(digits, digits + sizeof digits, millionths % 1000000).ptr);
+  text.append(6 - fraction.size(), '0');
+  text += fraction;
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+// Compares every way of writing value with PlainRealText.
+void ExpectPlainRealText(double value) {
+  char buffer[MaxRealTextLength];
+  const std::string padded = PlainRealText(value, 10);
+  ASSERT_EQ(std::string_view(buffer, WriteRealText(buffer, value)), padded) << value;
+  ASSERT_EQ(std::string_view(buffer, WriteBareRealText(buffer, value)), PlainRealText(value, 0))
+      << value;
+  std::string line = "at ";
+  AppendRealText(line, value);
+  ASSERT_EQ(line, "at " + padded) << value;
+}
+
+TEST(RealWriting, EveryDecimalsTextIsThePlainOne) {
+  // Every millionth after whole parts of each length, up to where the texts grow longer, both
+  // signs: the doubles nearest these values, which lie on either side of the millionths.
+  const double wholes[] = {0.0, 7.0, 38.0, 86.0, 100.0, 999.0, 1000.0, 65535.0, 4294967294.0};
+  for (const double whole : wholes) {
+    for (int millionth = 0; millionth < 1000000; ++millionth) {
+      const double value = whole + millionth / 1e6;
+      ExpectPlainRealText(value);
+      ExpectPlainRealText(-value);
+    }
+  }
+}
+
+TEST(RealWriting, RandomRealsAndNearHalvesAreThePlainText) {
+  // Reproducible doubles below 2^32 of every size, from their bits (any exponent up to 2^31,
+  // any mantissa), and the doubles around exact halves of a millionth.
+  std::mt19937_64 random(20261222);
+  for (int i = 0; i < 300000; ++i) {
+    const std::uint64_t bits = random();
+    const std::uint64_t exponent = (bits >> 52) % (1023 + 32);  // 2^-1023 .. 2^31
+    const double value = std::bit_cast<double>((exponent << 52) | (bits & ((1ull << 52) - 1)));
+    ExpectPlainRealText(i % 2 == 0 ? value : -value);
+  }
+  std::uniform_int_distribution<std::uint64_t> wholes(0, 0xFFFFFFFE);
+  for (int i = 0; i < 20000; ++i) {
+    const double whole = static_cast<double>(i < 10000 ? wholes(random) % 1000 : wholes(random));
+    double below = whole + static_cast<double>(2 * (random() % 64) + 1) / 128.0;
+    double above = below;
+    for (int step = 0; step < 4; ++step) {
+      ExpectPlainRealText(below);
+      ExpectPlainRealText(-above);
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, 0x1p32);
+    }
+  }
+  for (const double value : {0.0, -0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
+                             99.9999995, 9.9999995, 0x1p32 - 0x1p-20}) {
+    ExpectPlainRealText(value);
+    ExpectPlainRealText(-value);
   }
 }
 

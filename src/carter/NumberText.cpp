@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace carter {
@@ -152,7 +153,9 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
 
 namespace detail {
 
-std::uint64_t RoundToMillionthsExactly(double magnitude) {
+// Out of line: rarely needed, and its 128-bit work would have RoundToMillionths' callers save
+// registers.
+[[gnu::noinline]] std::uint64_t RoundToMillionthsExactly(double magnitude) {
   // Below 2^-30 the value is far below half a millionth.
   if (magnitude < 0x1p-30) return 0;
   // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
@@ -168,15 +171,18 @@ std::uint64_t RoundToMillionthsExactly(double magnitude) {
 }
 
 std::uint64_t RoundToMillionths(double magnitude) {
-  // The product in double lies within 2^-53 of the exact one, relatively. Its whole part and the
-  // fraction left are exact (the fraction by Sterbenz's lemma), so unless the fraction lies within
-  // a few such errors of one half, it rounds the same way as the exact product.
-  const double scaled = magnitude * 1e6;
-  const auto whole = static_cast<std::int64_t>(scaled);  // below 2^52: exact in either type
-  const double fraction = scaled - static_cast<double>(whole);
+  // The product in double lies within 2^-52 of the exact one, relatively (2^-53 when rounding to
+  // nearest). Below 2^52, adding 2^52 leaves an integer near it in the low bits: the nearest
+  // one when rounding to nearest, one less than 1 away in any rounding mode. The integer and the
+  // distance to it are exact (the distance by Sterbenz's lemma), so while that distance stays a
+  // few such errors short of one half, the exact product rounds to that integer too. The
+  // integer comes from the sum at once, while the test, which rarely fails, runs beside it.
+  const double scaled = magnitude * 1e6;  // below 2^32 * 10^6 < 2^52
+  const double shifted = scaled + 0x1p52;
+  const double nearest = shifted - 0x1p52;
   const double margin = scaled * 0x1p-50;
-  if (std::fabs(fraction - 0.5) > margin) {
-    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+  if (std::fabs(scaled - nearest) < 0.5 - margin) {
+    return std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52);
   }
   return RoundToMillionthsExactly(magnitude);
 }
@@ -282,19 +288,48 @@ std::string IntegerText(long long value) {
 
 namespace {
 
-// The real text at out, with spaces in front up to width characters.
-char* WriteRealTextIn(char* out, double value, std::size_t width) {
-  // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
-  const bool negative = std::signbit(value) && value != 0.0;
-  const double magnitude = std::fabs(value);
-  // From 2^32 on, and infinities and NaN (which compare false).
-  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, width);
-  const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
+// Millionths below this have a whole part of at most 3 digits: every latitude and longitude.
+constexpr std::uint64_t UsualMillionthsLimit = 1000000000;
+
+// WriteRealTextIn of millionths below UsualMillionthsLimit, for a width of at most 10. Without
+// loops: the digits counted by comparisons, the decimals split into three pairs from the
+// fraction at once.
+char* WriteUsualRealText(char* out, bool negative, std::uint32_t millionths, std::size_t width) {
+  const std::uint32_t whole = millionths / 1000000u;
+  const std::uint32_t fraction = millionths % 1000000u;
+  const std::size_t digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+  const std::size_t length = (negative ? 1 : 0) + digits + 7;
+  // At most two spaces, the text having at least 8 characters: both written, the text then
+  // written over those not needed.
+  std::memcpy(out, "  ", 2);
+  out += width > length ? width - length : 0;
+  *out = '-';
+  out += negative ? 1 : 0;
+  if (digits == 3) {
+    *out = static_cast<char>('0' + whole / 100u);
+    detail::WriteTwoDigits(out + 1, whole % 100u);
+  } else if (digits == 2) {
+    detail::WriteTwoDigits(out, whole);
+  } else {
+    *out = static_cast<char>('0' + whole);
+  }
+  char* const point = out + digits;
+  *point = '.';
+  const std::uint32_t lastFour = fraction % 10000u;
+  detail::WriteTwoDigits(point + 1, fraction / 10000u);
+  detail::WriteTwoDigits(point + 3, lastFour / 100u);
+  detail::WriteTwoDigits(point + 5, lastFour % 100u);
+  return point + 7;
+}
+
+// WriteRealTextIn of millionths of UsualMillionthsLimit or more; kept out of WriteRealTextIn,
+// whose usual path then has fewer registers to save.
+[[gnu::noinline]] char* WriteLongRealText(char* out, bool negative, std::uint64_t millionths,
+                                          std::size_t width) {
   const std::uint64_t whole = millionths / 1000000u;
   std::size_t length = (negative ? 1 : 0) + 8;  // sign, a digit, the point, six decimals
   for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++length;
   for (std::size_t padding = length; padding < width; ++padding) *out++ = ' ';
-  // A negative value keeps its sign, also when it rounds to zero.
   if (negative) *out++ = '-';
   // From the end backwards: six decimals, the point, the whole part.
   char* const last = out + (length - (negative ? 1 : 0));
@@ -306,6 +341,21 @@ char* WriteRealTextIn(char* out, double value, std::size_t width) {
   last[-7] = '.';
   WriteDigitsBackwards(last - 7, whole);
   return last;
+}
+
+// The real text at out, with spaces in front up to width (at most 10) characters.
+char* WriteRealTextIn(char* out, double value, std::size_t width) {
+  // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
+  const bool negative = std::signbit(value) && value != 0.0;
+  const double magnitude = std::fabs(value);
+  // From 2^32 on, and infinities and NaN (which compare false).
+  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, width);
+  // A negative value keeps its sign, also when it rounds to zero.
+  const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
+  if (millionths < UsualMillionthsLimit) {
+    return WriteUsualRealText(out, negative, static_cast<std::uint32_t>(millionths), width);
+  }
+  return WriteLongRealText(out, negative, millionths, width);
 }
 
 }  // namespace
