@@ -1,6 +1,7 @@
 // The integer text rule, the real text rule and the writing of reals with 6 decimals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <clocale>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "carter/NumberText.hpp"
 
@@ -224,8 +226,8 @@ TEST(RealWriting, NearHalfOnBothSides) {
 
 TEST(RealWriting, QuickRoundingAgreesWithTheExactOneAroundHalves) {
   // Exact halves of a millionth (odd multiples of 1/128) and the doubles up to 32 steps on each
-  // side: those close to the half are judged by the exact 128-bit test, the others by the quick
-  // test in double (how close depends on the size); all must round as the exact value does.
+  // side: those whose product in double lands on the half are judged by the exact 128-bit test,
+  // the others by the quick test in double; all must round as the exact value does.
   const double wholes[] = {0.0, 1.0, 36.0, 37.0, 85.0, 88.0, 1000.0, 65535.0, 4294967294.0};
   for (const double whole : wholes) {
     for (const double parts : {1.0, 63.0, 127.0}) {
@@ -269,43 +271,66 @@ TEST(RealWriting, QuickRoundingAgreesWithTheExactOneEverywhere) {
 }
 
 // The text a real below 2^32 must have, built plainly from the exact rounding: the sign, the
-// whole part, the point, the decimals padded to six, spaces in front up to width.
-std::string PlainRealText(double value, std::size_t width) {
+// whole part, the point, the decimals padded to six, no spaces; at out, which has room for 32
+// characters. Returns the end.
+char* WritePlainRealText(char* out, double value) {
   const bool negative = std::signbit(value) && value != 0.0;
   const std::uint64_t millionths = detail::RoundToMillionthsExactly(std::fabs(value));
-  char digits[24];
-  std::string text = negative ? "-" : "";
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, millionths / 1000000).ptr);
-  text += '.';
-  const std::string_view fraction(
-      digits, std::to_chars(digits, digits + sizeof digits, millionths % 1000000).ptr);
-  text.append(6 - fraction.size(), '0');
-  text += fraction;
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+  if (negative) *out++ = '-';
+  out = std::to_chars(out, out + 20, millionths / 1000000).ptr;
+  *out++ = '.';
+  char decimals[6];
+  const char* end = std::to_chars(decimals, decimals + 6, millionths % 1000000).ptr;
+  out = std::fill_n(out, 6 - (end - decimals), '0');
+  return std::copy<const char*>(decimals, end, out);
 }
 
-// Compares every way of writing value with PlainRealText.
-void ExpectPlainRealText(double value) {
+// Whether each way of writing value gives the plain text: padded to 10 columns, bare, appended.
+testing::AssertionResult WritesThePlainText(double value, std::string& line) {
+  char plain[32];
+  const std::string_view bare(plain, WritePlainRealText(plain, value));
+  const std::size_t spaces = bare.size() < 10 ? 10 - bare.size() : 0;
+  const auto isPadded = [&](std::string_view text) {
+    return text.size() == spaces + bare.size() && text.find_first_not_of(' ') == spaces &&
+           text.substr(spaces) == bare;
+  };
   char buffer[MaxRealTextLength];
-  const std::string padded = PlainRealText(value, 10);
-  ASSERT_EQ(std::string_view(buffer, WriteRealText(buffer, value)), padded) << value;
-  ASSERT_EQ(std::string_view(buffer, WriteBareRealText(buffer, value)), PlainRealText(value, 0))
-      << value;
-  std::string line = "at ";
+  const std::string_view padded(buffer, WriteRealText(buffer, value));
+  if (!isPadded(padded)) {
+    return testing::AssertionFailure() << value << ": \"" << padded << "\" for \"" << bare << "\"";
+  }
+  const std::string_view written(buffer, WriteBareRealText(buffer, value));
+  if (written != bare) {
+    return testing::AssertionFailure()
+           << value << ": bare \"" << written << "\" for \"" << bare << "\"";
+  }
+  line = "at ";
   AppendRealText(line, value);
-  ASSERT_EQ(line, "at " + padded) << value;
+  if (line.compare(0, 3, "at ") != 0 || !isPadded(std::string_view(line).substr(3))) {
+    return testing::AssertionFailure()
+           << value << ": appended \"" << line << "\" for \"" << bare << "\"";
+  }
+  return testing::AssertionSuccess();
 }
 
 TEST(RealWriting, EveryDecimalsTextIsThePlainOne) {
-  // Every millionth after whole parts of each length, up to where the texts grow longer, both
-  // signs: the doubles nearest these values, which lie on either side of the millionths.
-  const double wholes[] = {0.0, 7.0, 38.0, 86.0, 100.0, 999.0, 1000.0, 65535.0, 4294967294.0};
-  for (const double whole : wholes) {
-    for (int millionth = 0; millionth < 1000000; ++millionth) {
-      const double value = whole + millionth / 1e6;
-      ExpectPlainRealText(value);
-      ExpectPlainRealText(-value);
+  // Every count of millionths in runs that cross each change in the whole part's length, up to
+  // the longest texts, both signs: the doubles nearest those counts, which lie on either side.
+  struct Run {
+    std::uint64_t first;  // millionths
+    std::uint64_t count;
+  };
+  const Run runs[] = {
+      {0, 1000001},           {9000000, 2000000},          {38000000, 1000000},
+      {86000000, 1000000},    {99000000, 2000000},         {999000000, 2000000},
+      {65535000000, 1000000}, {4294967294000000, 1000000},
+  };
+  std::string line;
+  for (const Run& run : runs) {
+    for (std::uint64_t millionths = run.first; millionths < run.first + run.count; ++millionths) {
+      const double value = static_cast<double>(millionths) / 1e6;
+      ASSERT_TRUE(WritesThePlainText(value, line));
+      ASSERT_TRUE(WritesThePlainText(-value, line));
     }
   }
 }
@@ -313,12 +338,13 @@ TEST(RealWriting, EveryDecimalsTextIsThePlainOne) {
 TEST(RealWriting, RandomRealsAndNearHalvesAreThePlainText) {
   // Reproducible doubles below 2^32 of every size, from their bits (any exponent up to 2^31,
   // any mantissa), and the doubles around exact halves of a millionth.
+  std::string line;
   std::mt19937_64 random(20261222);
   for (int i = 0; i < 300000; ++i) {
     const std::uint64_t bits = random();
     const std::uint64_t exponent = (bits >> 52) % (1023 + 32);  // 2^-1023 .. 2^31
     const double value = std::bit_cast<double>((exponent << 52) | (bits & ((1ull << 52) - 1)));
-    ExpectPlainRealText(i % 2 == 0 ? value : -value);
+    ASSERT_TRUE(WritesThePlainText(i % 2 == 0 ? value : -value, line));
   }
   std::uniform_int_distribution<std::uint64_t> wholes(0, 0xFFFFFFFE);
   for (int i = 0; i < 20000; ++i) {
@@ -326,16 +352,16 @@ TEST(RealWriting, RandomRealsAndNearHalvesAreThePlainText) {
     double below = whole + static_cast<double>(2 * (random() % 64) + 1) / 128.0;
     double above = below;
     for (int step = 0; step < 4; ++step) {
-      ExpectPlainRealText(below);
-      ExpectPlainRealText(-above);
+      ASSERT_TRUE(WritesThePlainText(below, line));
+      ASSERT_TRUE(WritesThePlainText(-above, line));
       below = std::nextafter(below, 0.0);
       above = std::nextafter(above, 0x1p32);
     }
   }
   for (const double value : {0.0, -0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
                              99.9999995, 9.9999995, 0x1p32 - 0x1p-20}) {
-    ExpectPlainRealText(value);
-    ExpectPlainRealText(-value);
+    EXPECT_TRUE(WritesThePlainText(value, line));
+    EXPECT_TRUE(WritesThePlainText(-value, line));
   }
 }
 
