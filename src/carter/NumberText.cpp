@@ -171,17 +171,16 @@ namespace detail {
 }
 
 std::uint64_t RoundToMillionths(double magnitude) {
-  // The product in double lies within 2^-52 of the exact one, relatively (2^-53 when rounding to
-  // nearest). Below 2^52, adding 2^52 leaves an integer near it in the low bits: the nearest
-  // one when rounding to nearest, one less than 1 away in any rounding mode. The integer and the
-  // distance to it are exact (the distance by Sterbenz's lemma), so while that distance stays a
-  // few such errors short of one half, the exact product rounds to that integer too. The
-  // integer comes from the sum at once, while the test, which rarely fails, runs beside it.
+  // Below 2^52, adding 2^52 leaves an integer near the product in its low bits (the nearest one
+  // when rounding to nearest), and the distance to it is exact while below one half (Sterbenz's
+  // lemma). Rounding keeps the order of values and every half below 2^52 is a double, so a
+  // product in double less than one half from that integer means the exact product is too: both
+  // round to it. Only a product in double lying on a half needs the exact test. The integer comes
+  // from the sum at once, while the test, which rarely fails, runs beside it.
   const double scaled = magnitude * 1e6;  // below 2^32 * 10^6 < 2^52
   const double shifted = scaled + 0x1p52;
   const double nearest = shifted - 0x1p52;
-  const double margin = scaled * 0x1p-50;
-  if (std::fabs(scaled - nearest) < 0.5 - margin) {
+  if (std::fabs(scaled - nearest) < 0.5) {
     return std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52);
   }
   return RoundToMillionthsExactly(magnitude);
@@ -291,14 +290,24 @@ namespace {
 // Millionths below this have a whole part of at most 3 digits: every latitude and longitude.
 constexpr std::uint64_t UsualMillionthsLimit = 1000000000;
 
+// The whole part and the decimals of millionths below 10^9 from one product: times
+// FixedPointScale, the whole part lies above bit FixedPointBits and the decimals, as a binary
+// fraction, below it; times 100, that fraction brings the next two decimals above the bit. The
+// scale is 2^52 / 10^6 rounded up: the excess this adds, below 10^9, grows 100 times a step, as
+// does the room the digits leave below the next whole number (2^52 / 10^6 at first), so it never
+// reaches a digit. Every product stays below 2^64.
+constexpr int FixedPointBits = 52;
+constexpr std::uint64_t FixedPointMask = (std::uint64_t{1} << FixedPointBits) - 1;
+constexpr std::uint64_t FixedPointScale = (std::uint64_t{1} << FixedPointBits) / 1000000 + 1;
+
 // WriteRealTextIn of millionths below UsualMillionthsLimit, for a width of at most 10. Without
-// loops: the digits counted by comparisons, the decimals split into three pairs from the
-// fraction at once.
+// loops or divisions: the digits counted by comparisons, the whole part and the three pairs of
+// decimals from one product.
 char* WriteUsualRealText(char* out, bool negative, std::uint32_t millionths, std::size_t width) {
-  const std::uint32_t whole = millionths / 1000000u;
-  const std::uint32_t fraction = millionths % 1000000u;
-  const std::size_t digits = whole < 10 ? 1 : whole < 100 ? 2 : 3;
+  const std::size_t digits = millionths < 10000000 ? 1 : millionths < 100000000 ? 2 : 3;
   const std::size_t length = (negative ? 1 : 0) + digits + 7;
+  std::uint64_t fixed = millionths * FixedPointScale;
+  const auto whole = static_cast<std::uint32_t>(fixed >> FixedPointBits);
   // At most two spaces, the text having at least 8 characters: both written, the text then
   // written over those not needed.
   std::memcpy(out, "  ", 2);
@@ -315,10 +324,10 @@ char* WriteUsualRealText(char* out, bool negative, std::uint32_t millionths, std
   }
   char* const point = out + digits;
   *point = '.';
-  const std::uint32_t lastFour = fraction % 10000u;
-  detail::WriteTwoDigits(point + 1, fraction / 10000u);
-  detail::WriteTwoDigits(point + 3, lastFour / 100u);
-  detail::WriteTwoDigits(point + 5, lastFour % 100u);
+  for (int at = 1; at < 7; at += 2) {
+    fixed = (fixed & FixedPointMask) * 100;
+    detail::WriteTwoDigits(point + at, static_cast<unsigned>(fixed >> FixedPointBits));
+  }
   return point + 7;
 }
 
@@ -343,29 +352,31 @@ char* WriteUsualRealText(char* out, bool negative, std::uint32_t millionths, std
   return last;
 }
 
-// The real text at out, with spaces in front up to width (at most 10) characters.
-char* WriteRealTextIn(char* out, double value, std::size_t width) {
+// The real text at out, with spaces in front up to Width (at most 10) characters.
+template <std::size_t Width>
+char* WriteRealTextIn(char* out, double value) {
+  static_assert(Width <= 10, "the usual path writes at most two spaces");
   // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
   const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
   // From 2^32 on, and infinities and NaN (which compare false).
-  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, width);
+  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, Width);
   // A negative value keeps its sign, also when it rounds to zero.
   const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
   if (millionths < UsualMillionthsLimit) {
-    return WriteUsualRealText(out, negative, static_cast<std::uint32_t>(millionths), width);
+    return WriteUsualRealText(out, negative, static_cast<std::uint32_t>(millionths), Width);
   }
-  return WriteLongRealText(out, negative, millionths, width);
+  return WriteLongRealText(out, negative, millionths, Width);
 }
 
 }  // namespace
 
 char* WriteRealText(char* out, double value) {
-  return WriteRealTextIn(out, value, RealTextWidth);
+  return WriteRealTextIn<RealTextWidth>(out, value);
 }
 
 char* WriteBareRealText(char* out, double value) {
-  return WriteRealTextIn(out, value, 0);
+  return WriteRealTextIn<0>(out, value);
 }
 
 void AppendRealText(std::string& out, double value) {

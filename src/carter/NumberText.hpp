@@ -51,7 +51,7 @@ inline void WriteTwoDigits(char* out, unsigned value) {
 
 // A magnitude below 2^32 in whole millionths, halves rounded up, judged on the exact binary
 // value of the double: RoundToMillionthsExactly with 128-bit integers, RoundToMillionths the
-// same result, quickly from the product in double except close to a half.
+// same result, quickly from the product in double unless that lies on a half.
 std::uint64_t RoundToMillionthsExactly(double magnitude);
 std::uint64_t RoundToMillionths(double magnitude);
 
