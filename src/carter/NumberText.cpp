@@ -260,10 +260,8 @@ bool QuickRealText(std::string_view text, std::size_t at, bool negative, double&
 }
 
 // Every real text from at on, after the sign: the digits, the point and the exponent, each
-// checked, then the value. Kept out of ReadRealText, which is then small enough to be inlined
-// where it is called.
-[[gnu::noinline]] std::optional<double> FullRealText(std::string_view text, std::size_t at,
-                                                     bool negative) {
+// checked, then the value.
+std::optional<double> FullRealText(std::string_view text, std::size_t at, bool negative) {
   const std::size_t mantissaStart = at;
   DecimalDigits decimalDigits;
   at = decimalDigits.Read(text, at, false);
@@ -307,6 +305,15 @@ bool QuickRealText(std::string_view text, std::size_t at, bool negative, double&
                      significantBeforePoint);
 }
 
+// FullRealText as ReadRealText gives its result. Kept apart: ReadRealText ends with a jump here
+// and needs no frame of its own for the common texts.
+[[gnu::noinline]] bool ReadFullRealText(std::string_view text, std::size_t at, bool negative,
+                                        double& value) {
+  const std::optional<double> read = FullRealText(text, at, negative);
+  if (read) value = *read;
+  return read.has_value();
+}
+
 }  // namespace
 
 bool ReadRealText(std::string_view text, double& value) {
@@ -317,9 +324,7 @@ bool ReadRealText(std::string_view text, double& value) {
     ++at;
   }
   if (QuickRealText(text, at, negative, value)) return true;
-  const std::optional<double> read = FullRealText(text, at, negative);
-  if (read) value = *read;
-  return read.has_value();
+  return ReadFullRealText(text, at, negative, value);
 }
 
 std::string IntegerText(long long value) {
