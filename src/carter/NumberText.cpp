@@ -191,32 +191,26 @@ namespace {
 constexpr std::array<std::uint64_t, 9> DecimalShifts = {1,      10,      100,      1000,     10000,
                                                         100000, 1000000, 10000000, 100000000};
 
-// Whether the 8 characters of word, the first in its lowest byte, are all digits: each byte
-// must lie in 0x30..0x3F and stay there with 6 added.
-constexpr bool EightDigits(std::uint64_t word) {
-  constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0;
-  return ((word & High) | (((word + 0x0606060606060606) & High) >> 4)) == 0x3333333333333333;
+// The value of 8 digits, each a byte of 0..9, the first in the lowest: pairs, then fours, then
+// all eight, each step one multiplication.
+constexpr std::uint64_t EightDigitsValue(std::uint64_t digits) {
+  digits = (digits * (10 * 256 + 1)) >> 8;
+  digits = ((digits & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
+  return ((digits & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
 }
 
-// The value of 8 digits, the first in word's lowest byte: pairs, then fours, then all eight,
-// each step one multiplication.
-constexpr std::uint64_t EightDigitsValue(std::uint64_t word) {
-  word = ((word & 0x0F0F0F0F0F0F0F0F) * (10 * 256 + 1)) >> 8;
-  word = ((word & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
-  return ((word & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
-
-// The decimals of a text, the last count (1..8) of its at least 8 characters, read at once:
-// the 8 characters at its end, those in front of the decimals taken as zeros. Nothing when one
-// of the decimals is no digit.
+// The decimals of a text, the last count (1..8) of its at least 8 characters, read at once from
+// the 8 characters at its end. Each byte xor '0' is 0..9 just for a digit; the bytes in front of
+// the decimals are cleared, to read as leading zeros. Nothing when one of the decimals is no digit.
 std::optional<std::uint64_t> LastDecimals(std::string_view text, std::size_t count) {
   std::uint64_t word;
   std::memcpy(&word, text.data() + text.size() - 8, 8);
   if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  const std::uint64_t keep = ~std::uint64_t{0} << (8 * (8 - count));
-  word = (word & keep) | (0x3030303030303030 & ~keep);
-  if (!EightDigits(word)) return std::nullopt;
-  return EightDigitsValue(word);
+  const std::uint64_t digits =
+      (word ^ 0x3030303030303030) & (~std::uint64_t{0} << (8 * (8 - count)));
+  // A byte above 9 has its top bit set, or gets it with 0x76 added.
+  if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0) return std::nullopt;
+  return EightDigitsValue(digits);
 }
 
 // The usual real text, digits with at most one point and at most 15 digits in all, nothing
