@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RandomPoints.hpp"
@@ -241,6 +242,21 @@ void BM_ParseRealText(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ParseRealText);
+
+// The texts of a latitude/longitude file: 2 whole digits, 6 decimals, with and without a sign
+// and the spaces of a fixed-width field.
+void BM_ReadLatLongRealText(benchmark::State& state) {
+  const std::array<std::string_view, 4> texts = {"38.231073", "-86.415796", "  37.736998",
+                                                 " -85.279740"};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double value = 0;
+    benchmark::DoNotOptimize(carter::ReadRealText(texts[i], value));
+    benchmark::DoNotOptimize(value);
+    i = (i + 1) % texts.size();
+  }
+}
+BENCHMARK(BM_ReadLatLongRealText);
 
 }  // namespace
 

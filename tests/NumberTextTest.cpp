@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -155,6 +156,102 @@ TEST(RealText, TooSmallForADoubleReadsAsZero) {
   EXPECT_EQ(ParseRealText("." + zeros + "1e-7"), std::optional<double>(0.0));
   EXPECT_EQ(ParseRealText("-0." + zeros + "1"), std::optional<double>(-0.0));
   EXPECT_FALSE(ParseRealText("1" + zeros).has_value());  // far above the limit
+}
+
+// The real text rule read independently, for the texts of the test below: the form checked
+// character by character, the value by from_chars. Those texts stay far from a double's limits,
+// so a value out of range can only be too large.
+std::optional<double> ReferenceRealText(std::string_view text) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == ' ') ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  const std::size_t mantissaStart = at;
+  while (at < text.size() && isDigit(text[at])) ++at;
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+  }
+  const std::string mantissa(text.substr(mantissaStart, at - mantissaStart));
+  if (mantissa.empty()) return std::nullopt;
+  long exponent = 0;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    bool negativeExponent = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      negativeExponent = text[at++] == '-';
+    }
+    const std::size_t exponentStart = at;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+      exponent = std::min(exponent * 10 + (text[at] - '0'), 1000L);
+    }
+    if (at == exponentStart || exponent > 63) return std::nullopt;
+    if (negativeExponent) exponent = -exponent;
+  }
+  if (at != text.size()) return std::nullopt;
+  if (mantissa.find_first_not_of("0.") == std::string::npos) return negative ? -0.0 : 0.0;
+  const std::string number =
+      (mantissa.front() == '.' ? "0" : "") + mantissa + "e" + std::to_string(exponent);
+  double value = 0;
+  const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
+  if (value > 1.7e38) return std::nullopt;
+  return negative ? -value : value;
+}
+
+// Reproducible texts near the real text rule: spaces, a sign, whole digits, a point, decimals and
+// an exponent, each there or not, up to 18 digits (across the 15 digits read in one pass), and
+// one text in three with a character changed, added or taken away (characters just beside the
+// digits, and bytes above 0x7F, test the reading of 8 decimals at once). Each text lies in a
+// heap block of its own length, so a sanitizer build sees a read past its end. The same
+// acceptance as the reference, and the same bits of the value, zeros' signs included.
+TEST(RealText, AgreesWithFromCharsOnManyTexts) {
+  std::mt19937_64 random(20261222);
+  const auto below = [&random](std::size_t limit) {
+    return static_cast<std::size_t>(random() % limit);
+  };
+  const auto digits = [&](std::string& text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + below(10));
+  };
+  constexpr std::string_view Changes = "0123456789.+-eE /:\x7f\xb0\xb9\xff";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text(below(4) == 0 ? below(3) : 0, ' ');
+    if (const std::size_t sign = below(3); sign > 0) text += sign == 1 ? '-' : '+';
+    digits(text, below(4) == 0 ? below(19) : below(4));
+    if (below(5) != 0) text += '.';
+    digits(text, below(4) == 0 ? below(19) : below(11));
+    if (below(6) == 0) {
+      text += below(2) == 0 ? 'e' : 'E';
+      if (const std::size_t sign = below(3); sign > 0) text += sign == 1 ? '-' : '+';
+      digits(text, below(4));
+    }
+    if (below(3) == 0) {
+      const char change = Changes[below(Changes.size())];
+      const std::size_t at = below(text.size() + 1);
+      switch (below(3)) {
+        case 0:
+          if (at < text.size()) text[at] = change;
+          break;
+        case 1:
+          text.insert(at, 1, change);
+          break;
+        default:
+          if (at < text.size()) text.erase(at, 1);
+      }
+    }
+    const auto exact = std::make_unique<char[]>(text.size() + (text.empty() ? 1 : 0));
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::string_view view(exact.get(), text.size());
+    double value = 0;
+    const bool read = ReadRealText(view, value);
+    const std::optional<double> expected = ReferenceRealText(text);
+    ASSERT_EQ(read, expected.has_value()) << '"' << text << '"';
+    if (read) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*expected))
+          << '"' << text << "\" read as " << value << ", not " << *expected;
+    }
+  }
 }
 
 TEST(RealText, IgnoresTheLocale) {

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
 
 namespace carter::cli {
@@ -19,6 +20,20 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// ReadLatitudeOrLongitude of a text that is no real text: an angle, or the problem. Kept apart,
+// with its strings, so that the common real text costs no frame for them.
+[[gnu::noinline]] bool ReadAngleOrExplain(std::string_view text, std::string_view fieldName,
+                                          double& value, std::string& problem) {
+  const input::AngleReading reading = input::ParseAngle(text);
+  if (reading.isRead) {
+    value = reading.degrees;
+    return true;
+  }
+  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
+  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
+  return false;
 }
 
 }  // namespace
@@ -76,14 +91,10 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
 
 bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
                              std::string& problem) {
-  const input::AngleReading reading = input::ParseLatLongText(text);
-  if (reading.isRead) {
-    value = reading.degrees;
-    return true;
-  }
-  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
-  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
-  return false;
+  // ParseLatLongText with the common real text read straight into value: through an AngleReading
+  // the number would be stored and read back twice on its way.
+  if (ReadRealText(text, value)) return true;
+  return ReadAngleOrExplain(text, fieldName, value, problem);
 }
 
 }  // namespace carter::cli

@@ -35,7 +35,9 @@ NextWordResult NextWord(std::string_view& text, std::string_view& word) {
   while (end < text.size() && !IsSeparator(text[end])) ++end;
   word = text.substr(0, end);
   text.remove_prefix(end);
-  return {true, IsRealText(word)};
+  NextWordResult result{true, false, 0};
+  result.isNumber = ReadRealText(word, result.value);
+  return result;
 }
 
 AngleReading ParseAngle(std::string_view text) {
@@ -47,7 +49,7 @@ AngleReading ParseAngle(std::string_view text) {
 
   const auto first = NextWord(text, word);
   if (!first.found || !first.isNumber) return Refused();
-  degrees = *ParseRealText(word);
+  degrees = first.value;
   // A degrees value of zero is not below zero: "-0 30" is positive.
   if (degrees < 0) {
     sign = -1;
@@ -56,12 +58,12 @@ AngleReading ParseAngle(std::string_view text) {
   if (!text.empty() && !OnlySeparators(text)) {
     const auto second = NextWord(text, word);
     if (!second.isNumber) return Refused();
-    minutes = *ParseRealText(word);
+    minutes = second.value;
     if (!(minutes >= 0 && minutes < 60)) return Refused("Bad number of minutes");
     if (!text.empty() && !OnlySeparators(text)) {
       const auto third = NextWord(text, word);
       if (!third.isNumber) return Refused();
-      seconds = *ParseRealText(word);
+      seconds = third.value;
       if (!(seconds >= 0 && seconds < 60)) return Refused("Bad number of seconds");
     }
   }

@@ -12,10 +12,12 @@ namespace carter::input {
 inline constexpr std::string_view AngleSeparators = " ,DMSdms";
 
 // Takes the next word off the front of text. found is false when only separators were left;
-// isNumber tells whether the word is a real text.
+// isNumber tells whether the word is a real text, and value is then its value (read once here,
+// for the caller that needs both).
 struct NextWordResult {
   bool found = false;
   bool isNumber = false;
+  double value = 0;
 };
 NextWordResult NextWord(std::string_view& text, std::string_view& word);
 
