@@ -7,6 +7,7 @@
 #include "carter/NumberText.hpp"
 #include "dialogue/NumericInput.hpp"
 #include "input/RecordFile.hpp"
+#include "platform/OutputBlock.hpp"
 
 namespace carter::dialogue {
 
@@ -37,10 +38,10 @@ char* WriteFullResultLine(char* out, const RunOptions& options, std::string_view
   if (identifier.size() < Width(options)) {
     out = std::fill_n(out, Width(options) - identifier.size(), ' ');
   }
-  out = std::copy(identifier.begin(), identifier.end(), out);
+  out = platform::CopyBytes(out, identifier.data(), identifier.size());
   *out++ = ' ';
   *out++ = '"';
-  out = std::copy(carterText.begin(), carterText.end(), out);
+  out = platform::CopyBytes(out, carterText.data(), carterText.size());
   *out++ = '"';
   *out++ = ' ';
   out = WriteRealText(out, latitude);

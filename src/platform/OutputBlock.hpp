@@ -8,8 +8,30 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace carter::platform {
+
+// Copies n bytes to out, from a place that does not overlap it; the end of the copy. Fields and
+// result lines are mostly under 64 bytes: those go in two pieces of a fixed size, which may
+// overlap, without a call into the library for every field of every record.
+inline char* CopyBytes(char* out, const char* from, std::size_t n) {
+  // The two pieces of size bytes, the first and the last, when n lies in [size, 2 * size].
+  const auto copyTwo = [out, from, n](auto size) {
+    std::memcpy(out, from, size);
+    std::memcpy(out + n - size, from + n - size, size);
+  };
+  if (n >= 16 && n <= 32) {
+    copyTwo(std::integral_constant<std::size_t, 16>{});
+  } else if (n >= 8 && n < 16) {
+    copyTwo(std::integral_constant<std::size_t, 8>{});
+  } else if (n > 32 && n <= 64) {
+    copyTwo(std::integral_constant<std::size_t, 32>{});
+  } else if (n > 0) {
+    std::memcpy(out, from, n);
+  }
+  return out + n;
+}
 
 class OutputBlock {
  public:
@@ -23,10 +45,7 @@ class OutputBlock {
   std::string_view view() const { return {bytes_.data(), size_}; }
   void clear() { size_ = 0; }
 
-  void Append(std::string_view text) {
-    char* const out = Room(text.size());
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  }
+  void Append(std::string_view text) { CopyBytes(Room(text.size()), text.data(), text.size()); }
   void Append(char c) { *Room(1) = c; }
 
   // Room for n bytes after those held, to be written in place and then counted in by Add; until
