@@ -271,28 +271,33 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
   return false;
 }
 
-bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                     double longitude, bool expanded, std::string& carterText) {
+char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                      double longitude, bool expanded, char* out) {
   CarterLocation location;
   detail::Failure failure;
   if (!detail::LatLongToLocation(latitude, longitude, location, failure)) {
-    carterText.clear();
     detail::Report(messages, identifier, failure);
-    return false;
+    return nullptr;
   }
+  // A footage from the nearer line is at most half a 1-minute section, some 3036 feet: four
+  // digits, so the text is its form's pattern, written at its places without the range tests.
+  return expanded ? WriteAtPlaces<detail::ExpandedForm>(out, location)
+                  : WriteAtPlaces<detail::NormalForm>(out, location);
+}
+
+bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                     double longitude, bool expanded, std::string& carterText) {
   // Written straight into carterText, which keeps its length from call to call, so that the
   // resize does nothing; a copy from a buffer would read back at once the small pieces just
   // stored there, and wait for them.
-  // A footage from the nearer line is at most half a 1-minute section, some 3036 feet: four
-  // digits, so the text is its form's pattern, written at its places without the range tests.
   const detail::WrittenForm& form = expanded ? detail::ExpandedForm : detail::NormalForm;
   carterText.resize(form.pattern.size());
-  if (expanded) {
-    WriteAtPlaces<detail::ExpandedForm>(carterText.data(), location);
-  } else {
-    WriteAtPlaces<detail::NormalForm>(carterText.data(), location);
+  if (LatLongToCarter(messages, identifier, latitude, longitude, expanded, carterText.data()) !=
+      nullptr) {
+    return true;
   }
-  return true;
+  carterText.clear();
+  return false;
 }
 
 }  // namespace carter

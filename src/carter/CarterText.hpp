@@ -30,6 +30,10 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
 // The Carter text of the point; carterText is emptied first and stays empty on failure.
 bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
                      double longitude, bool expanded, std::string& carterText);
+// The same written at out, which has room for MaxCarterTextLength characters: the end of the
+// text, or nullptr on failure.
+char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                      double longitude, bool expanded, char* out);
 
 namespace detail {
 

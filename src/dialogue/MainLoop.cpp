@@ -25,23 +25,25 @@ void NextKeyboardIdentifier(RunState& state) {
 
 // The room that the full result line of a request needs at most.
 std::size_t FullResultLineRoom(const RunOptions& options, std::string_view identifier,
-                               std::string_view carterText) {
-  return std::max(Width(options), identifier.size()) + carterText.size() + 5 +
-         2 * MaxRealTextLength;
+                               std::size_t carterTextLength) {
+  return std::max(Width(options), identifier.size()) + carterTextLength + 5 + 2 * MaxRealTextLength;
 }
 
-// Writes the full result line, without its line end, at out, which has FullResultLineRoom; its
-// end. The identifier right-aligned, the quoted Carter text, latitude and longitude with 6
-// decimals.
-char* WriteFullResultLine(char* out, const RunOptions& options, std::string_view identifier,
-                          std::string_view carterText, double latitude, double longitude) {
+// Writes the start of the full result line at out: the identifier right-aligned, a space and
+// the quote that opens the Carter text; its end.
+char* WriteLineStart(char* out, const RunOptions& options, std::string_view identifier) {
   if (identifier.size() < Width(options)) {
     out = std::fill_n(out, Width(options) - identifier.size(), ' ');
   }
   out = platform::CopyBytes(out, identifier.data(), identifier.size());
   *out++ = ' ';
   *out++ = '"';
-  out = platform::CopyBytes(out, carterText.data(), carterText.size());
+  return out;
+}
+
+// Writes the end of the full result line at out, after the Carter text: the closing quote,
+// latitude and longitude with 6 decimals; its end.
+char* WriteLineEnd(char* out, double latitude, double longitude) {
   *out++ = '"';
   *out++ = ' ';
   out = WriteRealText(out, latitude);
@@ -49,25 +51,28 @@ char* WriteFullResultLine(char* out, const RunOptions& options, std::string_view
   return WriteRealText(out, longitude);
 }
 
-// The full result line of the current request, written in the output file's buffer when the run
+// Room for a result line of at most room characters: in the output file's buffer when the run
 // saves its results (then added by SaveLine, once it is on the screen), else in state.line.
-std::string_view FullResultLine(Run& run) {
-  auto& state = run.state;
-  const std::size_t room = FullResultLineRoom(run.options, state.identifier, state.carterText);
-  char* line = nullptr;
-  if (run.options.saveToFile) {
-    line = state.outputFile.LineRoom(room);
-  } else {
-    // Long enough, never made shorter here: what is there is written over.
-    if (state.line.size() < room) state.line.resize(room);
-    line = state.line.data();
-  }
-  const char* const end = WriteFullResultLine(line, run.options, state.identifier, state.carterText,
-                                              state.latitude, state.longitude);
-  return {line, static_cast<std::size_t>(end - line)};
+char* ResultLineRoom(Run& run, std::size_t room) {
+  if (run.options.saveToFile) return run.state.outputFile.LineRoom(room);
+  // Long enough, never made shorter here: what is there is written over.
+  if (run.state.line.size() < room) run.state.line.resize(room);
+  return run.state.line.data();
 }
 
-// Adds the line of FullResultLine to the output file.
+// The full result line of the current request, with the point given, without its line end, in
+// ResultLineRoom.
+std::string_view FullResultLine(Run& run, double latitude, double longitude) {
+  auto& state = run.state;
+  char* const line = ResultLineRoom(
+      run, FullResultLineRoom(run.options, state.identifier, state.carterText.size()));
+  char* out = WriteLineStart(line, run.options, state.identifier);
+  out = platform::CopyBytes(out, state.carterText.data(), state.carterText.size());
+  out = WriteLineEnd(out, latitude, longitude);
+  return {line, static_cast<std::size_t>(out - line)};
+}
+
+// Adds the result line, built in ResultLineRoom, to the output file.
 void SaveLine(Console& console, Run& run, std::string_view line) {
   if (!run.state.outputFile.AddLine(line.size())) console.OutputFileFailed();
   // A typed request's line is in the file as soon as it is on the screen; a file run writes in
@@ -77,8 +82,7 @@ void SaveLine(Console& console, Run& run, std::string_view line) {
 
 // The full result line on the screen and, when saving, in the output file; then the pause that
 // file input shown on the screen only makes after each success.
-void WriteSuccess(Console& console, Run& run) {
-  const std::string_view line = FullResultLine(run);
+void WriteSuccess(Console& console, Run& run, std::string_view line) {
   console.WriteUntrustedLine(line);
   if (run.options.saveToFile) SaveLine(console, run, line);
   if (!run.options.saveToFile && !run.options.keyboardInput) console.Pause();
@@ -86,9 +90,9 @@ void WriteSuccess(Console& console, Run& run) {
 
 // The failure line on the screen, already built in state.line; the full line in the output
 // file.
-void WriteFailure(Console& console, Run& run) {
+void WriteFailure(Console& console, Run& run, double latitude, double longitude) {
   console.WriteUntrustedLine(run.state.line);
-  if (run.options.saveToFile) SaveLine(console, run, FullResultLine(run));
+  if (run.options.saveToFile) SaveLine(console, run, FullResultLine(run, latitude, longitude));
   if (run.options.pauseOnError) console.Pause();
 }
 
@@ -181,12 +185,16 @@ bool NextLatLongRequest(Console& console, Run& run) {
 
 void ConvertCarterRequest(Console& console, Run& run) {
   auto& state = run.state;
+  // The point stays in locals, handed on as it is: stored in the run state as a pair, it was
+  // read back at once from the two halves just written, a stall on every record.
+  double latitude = 0;
+  double longitude = 0;
   const bool converted = CarterToLatLong(state.carterLayout, console, state.identifier,
-                                         state.carterText, state.latitude, state.longitude);
+                                         state.carterText, latitude, longitude);
   console.CheckScreen();
   if (state.carterLayout.programTerminated) throw RunEnd{RunEnd::Kind::Terminated, 0, 0, {}};
   if (converted) {
-    WriteSuccess(console, run);
+    WriteSuccess(console, run, FullResultLine(run, latitude, longitude));
     return;
   }
   state.line.clear();
@@ -194,17 +202,24 @@ void ConvertCarterRequest(Console& console, Run& run) {
   state.line += " \"";
   state.line += state.carterText;
   state.line += '"';
-  WriteFailure(console, run);
+  WriteFailure(console, run, latitude, longitude);
 }
 
 void ConvertLatLongRequest(Console& console, Run& run) {
   auto& state = run.state;
-  const bool converted = LatLongToCarter(console, state.identifier, state.latitude, state.longitude,
-                                         run.options.expandedFormat, state.carterTextKept);
-  state.carterText = state.carterTextKept;
+  // The Carter text is written straight into the result line, which is built around it; a copy
+  // would read back at once the small pieces just stored, and wait for them. A failure has no
+  // Carter text, and its line is built anew.
+  state.carterText = {};
+  char* const line =
+      ResultLineRoom(run, FullResultLineRoom(run.options, state.identifier, MaxCarterTextLength));
+  char* const carterText = WriteLineStart(line, run.options, state.identifier);
+  char* const carterEnd = LatLongToCarter(console, state.identifier, state.latitude,
+                                          state.longitude, run.options.expandedFormat, carterText);
   console.CheckScreen();
-  if (converted) {
-    WriteSuccess(console, run);
+  if (carterEnd != nullptr) {
+    const char* const end = WriteLineEnd(carterEnd, state.latitude, state.longitude);
+    WriteSuccess(console, run, {line, static_cast<std::size_t>(end - line)});
     return;
   }
   state.line.clear();
@@ -213,24 +228,32 @@ void ConvertLatLongRequest(Console& console, Run& run) {
   AppendRealText(state.line, state.latitude);
   state.line += ' ';
   AppendRealText(state.line, state.longitude);
-  WriteFailure(console, run);
+  WriteFailure(console, run, state.latitude, state.longitude);
 }
 
-void RunMainLoop(Console& console, Run& run) {
-  bool moreRequests = true;
-  while (moreRequests) {
+namespace {
+
+// The loop of one direction, with its own next and convert: the direction is told once per run,
+// not twice per request.
+template <bool (*next)(Console&, Run&), void (*convert)(Console&, Run&)>
+void RunRequests(Console& console, Run& run) {
+  for (;;) {
     console.CheckForEscape();
-    moreRequests = run.options.carterToLatLong ? NextCarterRequest(console, run)
-                                               : NextLatLongRequest(console, run);
-    if (moreRequests) {
-      if (run.options.carterToLatLong) {
-        ConvertCarterRequest(console, run);
-      } else {
-        ConvertLatLongRequest(console, run);
-      }
-    } else if (run.options.keyboardInput) {
-      moreRequests = !console.AskYesNo("Do you really want to quit");
+    if (next(console, run)) {
+      convert(console, run);
+    } else if (!run.options.keyboardInput || console.AskYesNo("Do you really want to quit")) {
+      return;
     }
+  }
+}
+
+}  // namespace
+
+void RunMainLoop(Console& console, Run& run) {
+  if (run.options.carterToLatLong) {
+    RunRequests<NextCarterRequest, ConvertCarterRequest>(console, run);
+  } else {
+    RunRequests<NextLatLongRequest, ConvertLatLongRequest>(console, run);
   }
 }
 

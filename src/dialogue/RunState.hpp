@@ -17,7 +17,8 @@ struct RunOptions {
   bool saveToFile = false;      // result lines also go to the output file
   bool expandedFormat = false;  // Carter results in the expanded text form
   bool pauseOnError = false;    // pause after every failed conversion
-  std::int16_t identifierLength = 5;  // identifier width in result lines and field length in records
+  std::int16_t identifierLength =
+      5;  // identifier width in result lines and field length in records
 };
 
 // Positions of the request fields in the input file's records; an offset counts the characters
@@ -37,11 +38,15 @@ struct RunState {
   // Keyboard requests begun so far; wide enough never to wrap in a run.
   long long requestNumber = 0;
   // The current request. In a file run identifier and carterText are views of the record just
-  // read, valid until the next record is read; else of identifierText and carterTextKept.
+  // read, valid until the next record is read; else of identifierText and carterTextKept. A
+  // request of latitude and longitude has no Carter text: its result is written straight into
+  // the result line.
   std::string_view identifier;
   std::string_view carterText;
   std::string identifierText;  // a keyboard request's number
-  std::string carterTextKept;  // a typed Carter text, or one converted from latitude/longitude
+  std::string carterTextKept;  // a typed Carter text
+  // A request of latitude and longitude, as read. (The Carter direction keeps its point in
+  // locals.)
   double latitude = 0;
   double longitude = 0;
   // Where a record just read from the input file is put together when it is not read in place.
