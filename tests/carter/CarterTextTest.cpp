@@ -163,6 +163,17 @@ TEST_P(ToText, WritesBothForms) {
   // The string is reused: a shorter text after a longer one.
   EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, false, text));
   EXPECT_EQ(text, row.normal);
+  // Written at a pointer: the text and its end, nothing past it.
+  for (const bool expanded : {false, true}) {
+    std::string buffer(MaxCarterTextLength, '#');
+    const char* const end =
+        LatLongToCarter(sink, "9", row.latitude, row.longitude, expanded, buffer.data());
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
+              expanded ? row.expanded : row.normal);
+    EXPECT_EQ(buffer.find_first_not_of('#', static_cast<std::size_t>(end - buffer.data())),
+              std::string::npos);
+  }
   EXPECT_EQ(sink.lines, Lines{});
 }
 
@@ -221,6 +232,11 @@ TEST(LatLongToCarter, FailureEmptiesTheText) {
   EXPECT_EQ(text, "");
   EXPECT_EQ(sink.lines, (Lines{"Latitude  39.200000 is outside of Kentucky for identifier = 9",
                                "5-minute section, \"A-24\", is not in Kentucky at id 9"}));
+  // Written at a pointer: no end, and the same line.
+  char buffer[MaxCarterTextLength];
+  sink.lines.clear();
+  EXPECT_EQ(LatLongToCarter(sink, "9", 39.2, -85.0, false, buffer), nullptr);
+  EXPECT_EQ(sink.lines, Lines{"Latitude  39.200000 is outside of Kentucky for identifier = 9"});
 }
 
 }  // namespace
