@@ -47,6 +47,10 @@ class OutputBlock {
 
   void Append(std::string_view text) { CopyBytes(Room(text.size()), text.data(), text.size()); }
   void Append(char c) { *Room(1) = c; }
+  // The text, then the character end (a line and its line end): the room taken once.
+  void Append(std::string_view text, char end) {
+    *CopyBytes(Room(text.size() + 1), text.data(), text.size()) = end;
+  }
 
   // Room for n bytes after those held, to be written in place and then counted in by Add; until
   // then they are not held.

@@ -448,8 +448,7 @@ bool RealConsole::Impl::Write(std::string_view text) {
 
 bool RealConsole::Impl::WriteLine(std::string_view text) {
   if (outputFailed_) return false;
-  output_.Append(text);
-  output_.Append('\n');
+  output_.Append(text, '\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }
@@ -459,8 +458,7 @@ bool RealConsole::Impl::WriteUntrustedLine(std::string_view text) {
   if (outputFailed_) return false;
   visible_.clear();
   AppendVisible(visible_, text);
-  output_.Append(visible_);
-  output_.Append('\n');
+  output_.Append(visible_, '\n');
   if (output_.size() >= ScreenBufferLimit) return Flush();
   return true;
 }

@@ -341,8 +341,9 @@ bool OutputTextFile::AddLine(std::size_t length) {
   } else {
     buffer_.Add(length);
   }
-  buffer_.Append('\r');
-  buffer_.Append('\n');
+  // The line end in one piece: every byte stored through a char pointer would have the buffer's
+  // size read back from memory again.
+  buffer_.Append(std::string_view("\r\n"));
   return buffer_.size() < ChunkSize || Flush();
 }
 

@@ -27,8 +27,13 @@ TEST(OutputBlock, AppendsTextsOfEveryLengthInOrder) {
   std::string expected;
   for (std::size_t n = 0; n <= 70; ++n) {
     const std::string text(n, static_cast<char>('a' + n % 26));
-    block.Append(text);
-    block.Append('|');
+    // A text and its end in two calls, or in one.
+    if (n % 2 == 0) {
+      block.Append(text);
+      block.Append('|');
+    } else {
+      block.Append(text, '|');
+    }
     expected += text;
     expected += '|';
   }
