@@ -17,8 +17,8 @@ struct RunOptions {
   bool saveToFile = false;      // result lines also go to the output file
   bool expandedFormat = false;  // Carter results in the expanded text form
   bool pauseOnError = false;    // pause after every failed conversion
-  std::int16_t identifierLength =
-      5;  // identifier width in result lines and field length in records
+  // The identifier's width in result lines and its field's length in records.
+  std::int16_t identifierLength = 5;
 };
 
 // Positions of the request fields in the input file's records; an offset counts the characters
