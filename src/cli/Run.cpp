@@ -293,15 +293,16 @@ class Converter {
     }
     // A text in a form that carter writes, converted: the public call's own first path, taken
     // here without its Result, which would send the point through memory and be destroyed
-    // again. Any other text, and every failure, goes through the public call.
+    // again; the point goes straight into the outcome. Any other text, and every failure, goes
+    // through the public call.
     CarterLocation location;
-    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location)) {
-      bool converted = false;
-      const detail::Degrees point = detail::LocationToDegrees(location, failure_, converted);
-      if (converted) {
-        Set(outcome, true, true, point.latitude, point.longitude, text, {});
-        return;
-      }
+    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
+        detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
+      outcome.converted = true;
+      outcome.hasPoint = true;
+      outcome.carter = text;
+      outcome.error = {};
+      return;
     }
     const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
     if (!point) return Failed(text, point.error(), outcome);
