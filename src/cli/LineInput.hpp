@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,21 @@ class LineInput {
 
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
-  Status Next(std::string_view& line);
+  Status Next(std::string_view& line) {
+    // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
+    if (started_ && end_ > begin_) {
+      const void* lf = std::memchr(buffer_.data() + begin_, '\n', end_ - begin_);
+      if (lf != nullptr) {
+        const std::size_t stop =
+            static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+        line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
+        begin_ = stop + 1;
+        ++lineNumber_;
+        return Status::Line;
+      }
+    }
+    return NextFromFill(line);
+  }
 
   // The bytes read and not yet handed out, from the second line on (empty before the first):
   // a reader may find a line there itself and take it with TakeLine.
@@ -53,6 +68,8 @@ class LineInput {
 
  private:
   bool Fill();
+  // Next for the first line, and for a line not yet wholly read.
+  Status NextFromFill(std::string_view& line);
   int fd_ = -1;
   bool ownsFd_ = false;
   bool atEnd_ = false;
