@@ -286,15 +286,9 @@ class Converter {
   }
 
   void ToLatLong(std::string_view text, Outcome& outcome) {
-    if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(text);
-      if (!layout) return Failed(text, layout.error(), outcome);
-      layout_ = layout.value();
-    }
     // A text in a form that carter writes, converted: the public call's own first path, taken
     // here without its Result, which would send the point through memory and be destroyed
-    // again; the point goes straight into the outcome. Any other text, and every failure, goes
-    // through the public call.
+    // again; the point goes straight into the outcome.
     CarterLocation location;
     if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
         detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
@@ -303,6 +297,17 @@ class Converter {
       outcome.carter = text;
       outcome.error = {};
       return;
+    }
+    ToLatLongByCall(text, outcome);
+  }
+
+  // The public call: for the first text, whose layout may be told first, every other text and
+  // every failure. Out of line, so that the usual path above needs no frame for its Result.
+  [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
+    if (layout_ == Layout::Auto) {
+      const Result<Layout> layout = DetectLayout(text);
+      if (!layout) return Failed(text, layout.error(), outcome);
+      layout_ = layout.value();
     }
     const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
     if (!point) return Failed(text, point.error(), outcome);
