@@ -79,7 +79,7 @@ bool LineInput::Fill() {
   }
 }
 
-LineInput::Status LineInput::Next(std::string_view& line) {
+LineInput::Status LineInput::NextFromFill(std::string_view& line) {
   if (!started_) {
     started_ = true;
     while (end_ - begin_ < ByteOrderMark.size() && Fill()) {

@@ -3,7 +3,10 @@
 // start is skipped. Lines end at LF; a CR in front of the LF is left to the reader of the line.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +30,29 @@ class LineInput {
 
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
-  Status Next(std::string_view& line);
+  Status Next(std::string_view& line) {
+    // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
+    if (started_) {
+      // Eight bytes at a time: most lines are short, and a call of memchr costs more.
+      std::size_t at = begin_;
+      if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t Ones = 0x0101010101010101u;
+        while (end_ - at >= 8) {
+          std::uint64_t word = 0;
+          std::memcpy(&word, buffer_.data() + at, sizeof word);
+          word ^= Ones * '\n';
+          const std::uint64_t lf = (word - Ones) & ~word & (Ones * 0x80);
+          if (lf != 0)
+            return TakeLineTo(at + static_cast<std::size_t>(std::countr_zero(lf) / 8), line);
+          at += 8;
+        }
+      }
+      for (; at < end_; ++at) {
+        if (buffer_[at] == '\n') return TakeLineTo(at, line);
+      }
+    }
+    return NextFromFill(line);
+  }
 
   // The bytes read and not yet handed out, from the second line on (empty before the first):
   // a reader may find a line there itself and take it with TakeLine.
@@ -53,6 +78,15 @@ class LineInput {
 
  private:
   bool Fill();
+  // Hands out the line that ends with the LF at stop.
+  Status TakeLineTo(std::size_t stop, std::string_view& line) {
+    line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
+    begin_ = stop + 1;
+    ++lineNumber_;
+    return Status::Line;
+  }
+  // Next for the first line, and for a line not yet wholly read.
+  Status NextFromFill(std::string_view& line);
   int fd_ = -1;
   bool ownsFd_ = false;
   bool atEnd_ = false;

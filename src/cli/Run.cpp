@@ -13,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "carter/Failure.hpp"
+#include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
+#include "carter/Parser.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
@@ -245,73 +248,104 @@ class Converter {
   // A new input: auto layout is told again from its first text.
   void StartInput() { layout_ = options_.layout; }
 
-  Outcome Convert(const Record& record, const Columns& columns) {
+  // Sets every field of outcome. One Outcome serves the whole run: a new one a record would be
+  // cleared whole first, a block store that costs about as much as reading the text.
+  void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
+    outcome.id.reset();
+    if (columns.id) outcome.id = record.fields[*columns.id];
     if (!record.problem.empty()) {
-      Outcome outcome;
-      if (options_.direction == Direction::ToLatLong)
-        outcome.carter = record.fields[columns.carter];
-      outcome.error = record.problem;
-      return outcome;
+      const std::string_view carter = options_.direction == Direction::ToLatLong
+                                          ? record.fields[columns.carter]
+                                          : std::string_view();
+      return Set(outcome, false, false, 0.0, 0.0, carter, record.problem);
     }
-    if (options_.direction == Direction::ToLatLong) return ToLatLong(record.fields[columns.carter]);
+    if (options_.direction == Direction::ToLatLong) {
+      return ToLatLong(record.fields[columns.carter], outcome);
+    }
     if (columns.sharedLatLong) {
       std::string_view latitude;
       std::string_view longitude;
-      if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) return Failed();
-      return ToCarter(latitude, longitude);
+      if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) {
+        return Set(outcome, false, false, 0.0, 0.0, {}, error_);
+      }
+      return ToCarter(latitude, longitude, outcome);
     }
-    return ToCarter(record.fields[columns.latitude], record.fields[columns.longitude]);
+    ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
   }
 
  private:
-  Outcome Failed() {
-    Outcome outcome;
-    outcome.error = error_;
-    return outcome;
+  // Every field but the identifier.
+  static void Set(Outcome& outcome, bool converted, bool hasPoint, double latitude,
+                  double longitude, std::string_view carter, std::string_view error) {
+    outcome.converted = converted;
+    outcome.hasPoint = hasPoint;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
+    outcome.carter = carter;
+    outcome.error = error;
   }
 
-  Outcome ToLatLong(std::string_view text) {
+  void ToLatLong(std::string_view text, Outcome& outcome) {
+    // A text in a form that carter writes, converted: the public call's own first path, taken
+    // here without its Result, which would send the point through memory and be destroyed
+    // again; the point goes straight into the outcome.
+    CarterLocation location;
+    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
+        detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
+      outcome.converted = true;
+      outcome.hasPoint = true;
+      outcome.carter = text;
+      outcome.error = {};
+      return;
+    }
+    ToLatLongByCall(text, outcome);
+  }
+
+  // The public call: for the first text, whose layout may be told first, every other text and
+  // every failure. Out of line, so that the usual path above needs no frame for its Result.
+  [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
     if (layout_ == Layout::Auto) {
       const Result<Layout> layout = DetectLayout(text);
-      if (!layout) return Failed(text, layout.error());
+      if (!layout) return Failed(text, layout.error(), outcome);
       layout_ = layout.value();
     }
     const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(text, point.error());
-    // Every field given here and below: a default Outcome would be cleared whole first, a block
-    // store that costs about as much as reading the text.
-    return Outcome{true, true, point.value().latitude, point.value().longitude, text, {}, {}};
+    if (!point) return Failed(text, point.error(), outcome);
+    Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
   }
 
   // A Carter text that could not be converted, with the engine's message.
-  Outcome Failed(std::string_view text, const Error& error) {
+  void Failed(std::string_view text, const Error& error, Outcome& outcome) {
     error_ = error.message;
-    return Outcome{false, false, 0.0, 0.0, text, error_, {}};
+    Set(outcome, false, false, 0.0, 0.0, text, error_);
   }
 
-  Outcome ToCarter(std::string_view latitudeText, std::string_view longitudeText) {
+  void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
     double latitude = 0;
     double longitude = 0;
     if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
         !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
-      return Outcome{false, false, 0.0, 0.0, {}, error_, {}};
+      return Set(outcome, false, false, 0.0, 0.0, {}, error_);
     }
     const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
     if (!location) {
       error_ = location.error().message;
-      return Outcome{false, true, latitude, longitude, {}, error_, {}};
+      return Set(outcome, false, true, latitude, longitude, {}, error_);
     }
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
     const char* const end = WriteCarter(carterText_.data(), location.value(), form);
     const std::string_view carter(
         carterText_.data(),
         end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
-    return Outcome{end != nullptr, true, latitude, longitude, carter, {}, {}};
+    Set(outcome, end != nullptr, true, latitude, longitude, carter, {});
   }
 
   const CommandOptions& options_;
   Layout layout_ = Layout::Auto;
   std::string error_;
+  // Written by the engine only when a conversion fails; the message is then taken again
+  // from the public call.
+  detail::Failure failure_;
   std::array<char, MaxCarterTextLength> carterText_{};
 };
 
@@ -429,6 +463,7 @@ int Convert(const CommandOptions& options) {
   std::string firstName;
   bool someFailed = false;
   Record record;
+  Outcome outcome;
   for (Source& source : sources) {
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
@@ -453,8 +488,7 @@ int Convert(const CommandOptions& options) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
       if (status == RecordReader::Status::End) break;
-      Outcome outcome = converter.Convert(record, columns);
-      if (columns.id) outcome.id = record.fields[*columns.id];
+      converter.Convert(record, columns, outcome);
       if (!outcome.converted) {
         someFailed = true;
         messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));

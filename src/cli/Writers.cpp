@@ -145,14 +145,17 @@ class TextWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>&) override {}
 
   void Write(const Record&, const Outcome& outcome) override {
-    if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id) {
-      // The usual line, put together on the stack and appended at once.
-      char line[2 * MaxRealTextLength + 8];
-      char* at = WriteNumber(line, outcome.latitude);
+    if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id &&
+        IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude)) {
+      // The usual line, written straight at the end of the output: a copy from a buffer would
+      // read back at once the small pieces just stored there, and wait for them.
+      const std::size_t start = out_.size();
+      out_.resize(start + 2 * UsualNumberLength + 1 + settings_.lineEnd.size());
+      char* at = WriteNumber(out_.data() + start, outcome.latitude);
       *at++ = ' ';
       at = WriteNumber(at, outcome.longitude);
       at = WriteText(at, settings_.lineEnd);
-      out_.append(line, at);
+      out_.resize(static_cast<std::size_t>(at - out_.data()));
       return;
     }
     if (outcome.id) {

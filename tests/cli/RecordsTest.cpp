@@ -177,6 +177,31 @@ TEST(Lines, EveryLineIsARecordWithoutItsLineEnd) {
   EXPECT_EQ(lines, (std::vector<std::string>{"1:one", "2:", "3:two"}));
 }
 
+// Each line end found wherever it stands in the eight-byte words the input is scanned by: lines
+// of every length from 0 to 19, one after another, and a last line without its LF.
+TEST(Lines, LineEndsFoundAtEveryPlaceOfAWord) {
+  std::string text;
+  std::vector<std::string> expected;
+  for (std::size_t length = 0; length < 20; ++length) {
+    const std::string line(length, static_cast<char>('a' + length));
+    text += line + "\n";
+    expected.push_back(std::to_string(length + 1) + ":" + line);
+  }
+  text += "last";
+  expected.push_back("21:last");
+  LineInput input;
+  input.FromText(text, "t");
+  const auto reader = carter::cli::MakeLinesReader(input, "carter");
+  std::vector<std::string> columns;
+  reader->Start(columns);
+  Record record;
+  std::vector<std::string> lines;
+  while (reader->Next(record) == RecordReader::Status::Record) {
+    lines.push_back(std::to_string(record.line) + ":" + std::string(record.fields[0]));
+  }
+  EXPECT_EQ(lines, expected);
+}
+
 struct SplitCase {
   const char* text;
   const char* latitude;  // nullptr: cannot be split
