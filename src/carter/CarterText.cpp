@@ -271,8 +271,13 @@ bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier,
   return false;
 }
 
-char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                      double longitude, bool expanded, char* out) {
+namespace {
+
+// The Carter text of the point at out, its end; nullptr, with the failure reported, when the
+// point has none. Inline in both LatLongToCarter, so that the string's one adds no call.
+[[gnu::always_inline]] inline char* WritePointText(MessageSink& messages,
+                                                   std::string_view identifier, double latitude,
+                                                   double longitude, bool expanded, char* out) {
   CarterLocation location;
   detail::Failure failure;
   if (!detail::LatLongToLocation(latitude, longitude, location, failure)) {
@@ -285,6 +290,13 @@ char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double
                   : WriteAtPlaces<detail::NormalForm>(out, location);
 }
 
+}  // namespace
+
+char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                      double longitude, bool expanded, char* out) {
+  return WritePointText(messages, identifier, latitude, longitude, expanded, out);
+}
+
 bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
                      double longitude, bool expanded, std::string& carterText) {
   // Written straight into carterText, which keeps its length from call to call, so that the
@@ -292,7 +304,7 @@ bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double 
   // stored there, and wait for them.
   const detail::WrittenForm& form = expanded ? detail::ExpandedForm : detail::NormalForm;
   carterText.resize(form.pattern.size());
-  if (LatLongToCarter(messages, identifier, latitude, longitude, expanded, carterText.data()) !=
+  if (WritePointText(messages, identifier, latitude, longitude, expanded, carterText.data()) !=
       nullptr) {
     return true;
   }
