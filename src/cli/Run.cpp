@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "carter/CarterText.hpp"
 #include "carter/Failure.hpp"
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
@@ -327,17 +328,26 @@ class Converter {
         !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
       return Set(outcome, false, false, 0.0, 0.0, {}, error_);
     }
-    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
-    if (!location) {
-      error_ = location.error().message;
-      return Set(outcome, false, true, latitude, longitude, {}, error_);
+    // A point inside the state: the public call's own path, taken here without its Result, whose
+    // location would be copied out piece by piece, each load waiting for the stores just made.
+    CarterLocation location;
+    if (!detail::LatLongToLocation(latitude, longitude, location, failure_)) {
+      return ToCarterFailed(latitude, longitude, outcome);
     }
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    const char* const end = WriteCarter(carterText_.data(), location.value(), form);
+    const char* const end = WriteCarter(carterText_.data(), location, form);
     const std::string_view carter(
         carterText_.data(),
         end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
     Set(outcome, end != nullptr, true, latitude, longitude, carter, {});
+  }
+
+  // A point without a Carter location, with the public call's message. Out of line, so that the
+  // usual path above needs no frame for its Result.
+  [[gnu::noinline]] void ToCarterFailed(double latitude, double longitude, Outcome& outcome) {
+    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
+    error_ = location ? std::string() : location.error().message;
+    Set(outcome, false, true, latitude, longitude, {}, error_);
   }
 
   const CommandOptions& options_;
