@@ -14,12 +14,17 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Without the blanks at its ends; compared by hand, as a search of a set of characters costs a
+// Without the blanks at its end; compared by hand, as a search of a set of characters costs a
 // call for each character.
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+std::string_view TrimBack(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+// Without the blanks at its ends.
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return TrimBack(text);
 }
 
 // ReadLatitudeOrLongitude of a text that is no real text: an angle, or the problem. Kept apart,
@@ -72,7 +77,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   }
   const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
   if (split != 0) {
-    latitude = Trim(line.substr(0, split));
+    // The trimmed line starts with no blank.
+    latitude = TrimBack(line.substr(0, split));
     longitude = Trim(line.substr(split + 1));
     return true;
   }
@@ -84,7 +90,7 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
     return false;
   }
   const std::size_t second = starts[words / 2];
-  latitude = Trim(line.substr(0, second));
+  latitude = TrimBack(line.substr(0, second));
   longitude = line.substr(second);
   return true;
 }
