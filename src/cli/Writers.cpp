@@ -240,9 +240,9 @@ class CsvWriter final : public ResultWriter {
       return false;
     }
     // The fields as read with their delimiters, the new columns, the empty error column, the
-    // line end.
+    // line end: for to-carter its exact length, for to-latlong room for the longest numbers.
     const std::size_t room = record.plainText.size() +
-                             (toLatLong ? 2 * UsualNumberLength : outcome.carter.size()) + 3 +
+                             (toLatLong ? 2 * UsualNumberLength + 3 : outcome.carter.size() + 2) +
                              settings_.lineEnd.size();
     const std::size_t start = out_.size();
     out_.resize(start + room);
@@ -257,7 +257,7 @@ class CsvWriter final : public ResultWriter {
     }
     *at++ = delimiter_;
     at = WriteText(at, settings_.lineEnd);
-    out_.resize(static_cast<std::size_t>(at - out_.data()));
+    if (toLatLong) out_.resize(static_cast<std::size_t>(at - out_.data()));
     return true;
   }
 
