@@ -266,7 +266,12 @@ class Converter {
     if (columns.sharedLatLong) {
       std::string_view latitude;
       std::string_view longitude;
-      if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) {
+      // The line's view read as its two halves, as the reader stored it: one load of the whole
+      // view would wait for both stores.
+      const std::string_view& field = record.fields[0];
+      const char* const data = field.data();
+      const std::size_t size = field.size();
+      if (!SplitLatLong({data, size}, latitude, longitude, error_)) {
         return Set(outcome, false, false, 0.0, 0.0, {}, error_);
       }
       return ToCarter(latitude, longitude, outcome);
