@@ -41,6 +41,15 @@ std::string_view Trim(std::string_view text) {
   return false;
 }
 
+// The text before at and the text from at on, at within it: cut without substr, whose test
+// of at (to throw) keeps it out of line.
+std::string_view Before(std::string_view text, std::size_t at) {
+  return {text.data(), at};
+}
+std::string_view From(std::string_view text, std::size_t at) {
+  return {text.data() + at, text.size() - at};
+}
+
 }  // namespace
 
 bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
@@ -78,8 +87,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
   if (split != 0) {
     // The trimmed line starts with no blank.
-    latitude = TrimBack(line.substr(0, split));
-    longitude = Trim(line.substr(split + 1));
+    latitude = TrimBack(Before(line, split));
+    longitude = Trim(From(line, split + 1));
     return true;
   }
   // The latitude is the first half of the words.
@@ -90,8 +99,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
     return false;
   }
   const std::size_t second = starts[words / 2];
-  latitude = TrimBack(line.substr(0, second));
-  longitude = line.substr(second);
+  latitude = TrimBack(Before(line, second));
+  longitude = From(line, second);
   return true;
 }
 
