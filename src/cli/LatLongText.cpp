@@ -2,6 +2,8 @@
 #include "cli/LatLongText.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "carter/NumberText.hpp"
 #include "input/Angle.hpp"
@@ -41,6 +43,17 @@ std::string_view Trim(std::string_view text) {
   return false;
 }
 
+// Whether one of the 8 bytes at text is one the pass over a line looks at: a byte of 0..','
+// (the blanks and the comma among them). A byte below 0x80 and below '-' taken from its own
+// byte sets that byte's top bit, which the bytes of 0x80 and more never have; a byte of '-' or
+// more lends nothing to the byte above.
+bool HasByteUpToComma(const char* text) {
+  constexpr std::uint64_t Ones = 0x0101010101010101u;
+  std::uint64_t word = 0;
+  std::memcpy(&word, text, sizeof word);
+  return ((word - Ones * '-') & ~word & (Ones * 0x80)) != 0;
+}
+
 // The text before at and the text from at on, at within it: cut without substr, whose test
 // of at (to throw) keeps it out of line.
 std::string_view Before(std::string_view text, std::size_t at) {
@@ -69,6 +82,9 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
   for (std::size_t at = 0; at < line.size(); ++at) {
+    // Eight bytes at a time past those the pass skips anyway.
+    while (line.size() - at >= 8 && !HasByteUpToComma(line.data() + at)) at += 8;
+    if (at == line.size()) break;
     const char c = line[at];
     // Digits, points, signs and letters pass at once.
     if (c > ',') continue;

@@ -244,6 +244,30 @@ TEST(SplitLatLong, AtATabACommaOrTheMiddleWord) {
   }
 }
 
+// The pass over a line skips eight bytes at a time: a separator is found at every place of a
+// word, and bytes of 0x80 and more (a degree sign) neither split nor hide one.
+TEST(SplitLatLong, SeparatorAtEveryPlaceOfAWord) {
+  for (const char separator : {' ', ',', '\t'}) {
+    for (std::size_t before = 1; before <= 17; ++before) {
+      const std::string text = std::string(before, '1') + separator + std::string(19 - before, '2');
+      std::string_view latitude;
+      std::string_view longitude;
+      std::string problem;
+      ASSERT_TRUE(carter::cli::SplitLatLong(text, latitude, longitude, problem)) << text;
+      EXPECT_EQ(latitude, std::string(before, '1')) << text;
+      EXPECT_EQ(longitude, std::string(19 - before, '2')) << text;
+    }
+  }
+  std::string_view latitude;
+  std::string_view longitude;
+  std::string problem;
+  const std::string degree = "\xC2\xB0";
+  const std::string text = "3" + degree + "3 -85" + degree + "1.8";
+  ASSERT_TRUE(carter::cli::SplitLatLong(text, latitude, longitude, problem));
+  EXPECT_EQ(latitude, "3" + degree + "3");
+  EXPECT_EQ(longitude, "-85" + degree + "1.8");
+}
+
 TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
