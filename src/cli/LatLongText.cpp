@@ -43,10 +43,10 @@ std::string_view Trim(std::string_view text) {
   return false;
 }
 
-// Whether one of the 8 bytes at text is one the pass over a line looks at: a byte of 0..','
-// (the blanks and the comma among them). A byte below 0x80 and below '-' taken from its own
-// byte sets that byte's top bit, which the bytes of 0x80 and more never have; a byte of '-' or
-// more lends nothing to the byte above.
+// Whether one of the 8 bytes at text is of 0..',', the blanks and the comma among them: the
+// bytes the pass over a line acts on. Such a byte, with '-' taken from it, wraps and gets its top
+// bit; ~word leaves out the bytes of 0x80 and more, and a byte of '-' or more borrows nothing
+// from the byte above.
 bool HasByteUpToComma(const char* text) {
   constexpr std::uint64_t Ones = 0x0101010101010101u;
   std::uint64_t word = 0;
