@@ -171,7 +171,12 @@ class TextWriter final : public ResultWriter {
     } else {
       out_ += outcome.carter;
     }
-    out_ += settings_.lineEnd;
+    // One byte added in place; a piece of text costs a call of memcpy.
+    if (settings_.lineEnd.size() == 1) {
+      out_ += settings_.lineEnd.front();
+    } else {
+      out_ += settings_.lineEnd;
+    }
   }
 
   void End() override {}
