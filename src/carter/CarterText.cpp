@@ -153,17 +153,17 @@ static_assert(MaxCarterTextLength >= 30);
   // between the pairs, a space after the second "L" and hyphens around the row letters:
   // "10823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
   TextBuilder text(out);
-  text.AddNumber(location.nsFootage, 4);
-  if (expanded) text.Add(' ');
-  text.Add('F');
-  text.Add(location.nsLine);
-  text.Add('L');
+  // A footage pair: "0823FNL", expanded "0823 FNL".
+  const auto addPair = [&text, expanded](int footage, char line) {
+    text.AddNumber(footage, 4);
+    if (expanded) text.Add(' ');
+    text.Add('F');
+    text.Add(line);
+    text.Add('L');
+  };
+  addPair(location.nsFootage, location.nsLine);
   if (expanded) text.Add(" x ");
-  text.AddNumber(location.ewFootage, 4);
-  if (expanded) text.Add(' ');
-  text.Add('F');
-  text.Add(location.ewLine);
-  text.Add('L');
+  addPair(location.ewFootage, location.ewLine);
   if (expanded) text.Add(' ');
   text.AddNumber(location.section, 2);
   if (expanded) text.Add('-');
