@@ -11,6 +11,7 @@
 
 #include "cli/Options.hpp"
 #include "cli/Run.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::cli {
 
@@ -113,9 +114,12 @@ int Answer(std::string_view text) {
   return ExitRunFailed;
 }
 
+// The message quotes option values as given: their control bytes, line ends too, are shown in
+// caret notation, so that it stays one line and cannot drive a terminal.
 int UsageError(std::string_view message, std::string_view helpCommand) {
-  WriteAll(STDERR_FILENO, "carter: " + std::string(message) + "\nSee '" + std::string(helpCommand) +
-                              " --help'.\n");
+  std::string text = "carter: ";
+  platform::AppendVisibleLine(text, message);
+  WriteAll(STDERR_FILENO, text + "\nSee '" + std::string(helpCommand) + " --help'.\n");
   return ExitRunFailed;
 }
 

@@ -2,6 +2,7 @@
 #include "cli/LineInput.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,26 +23,56 @@ LineInput::~LineInput() {
   if (ownsFd_ && fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// Whether a read of fd can wait for a writer.
+bool MayBlock(int fd) {
+  struct stat status {};
+  return ::isatty(fd) == 1 ||
+         (::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)));
+}
+
+}  // namespace
+
 bool LineInput::Open(const std::string& name, std::string& error) {
   path_ = name;
   if (name == "-") {
     fd_ = STDIN_FILENO;
     name_ = "(standard input)";
+    mayBlock_ = MayBlock(fd_);
     return true;
   }
   name_ = name;
-  fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting for a FIFO's writer, which poll then waits for, watching signals.
+  fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error = "cannot open " + name + ": " + std::strerror(errno);
     return false;
   }
   ownsFd_ = true;
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   struct stat status {};
   if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
     error = "cannot read " + name + ": it is a directory";
     return false;
   }
+  mayBlock_ = MayBlock(fd_);
   return true;
+}
+
+// Waits until the input has more, watching the signals; false when a signal ends the run.
+bool LineInput::WaitForInput() {
+  if (signals_ == nullptr) return true;
+  if (!mayBlock_) return signals_->ReadSignals() == 0;
+  for (;;) {
+    if (signals_->EndingSignal() != 0) return false;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return true;  // the read itself then tells what is wrong
+    if (fds[1].revents != 0 && signals_->ReadSignals() != 0) return false;
+    if (fds[0].revents != 0) return true;
+  }
 }
 
 void LineInput::FromText(std::string_view text, std::string name) {
@@ -62,6 +93,11 @@ bool LineInput::Fill() {
     begin_ = 0;
   }
   if (buffer_.size() - end_ < BlockSize) buffer_.resize(end_ + BlockSize);
+  if (!WaitForInput()) {
+    error_ = "interrupted";
+    atEnd_ = true;
+    return false;
+  }
   for (;;) {
     const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (got < 0 && errno == EINTR) continue;

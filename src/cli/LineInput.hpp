@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SignalWatch.hpp"
+
 namespace carter::cli {
 
 class LineInput {
@@ -27,6 +29,10 @@ class LineInput {
   bool Open(const std::string& name, std::string& error);
   // Reads this text instead of a file; name is used in messages.
   void FromText(std::string_view text, std::string name);
+  // A wait for input ends, and the input fails, when signals say the run ends; a file that
+  // never waits looks at them once a block.
+  void WatchSignals(platform::SignalWatch* signals) { signals_ = signals; }
+  platform::SignalWatch* Signals() const { return signals_; }
 
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
@@ -78,6 +84,7 @@ class LineInput {
 
  private:
   bool Fill();
+  bool WaitForInput();
   // Hands out the line that ends with the LF at stop.
   Status TakeLineTo(std::size_t stop, std::string_view& line) {
     line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
@@ -89,6 +96,9 @@ class LineInput {
   Status NextFromFill(std::string_view& line);
   int fd_ = -1;
   bool ownsFd_ = false;
+  // A pipe, a socket or a terminal: a read can wait for the writer, so each waits in poll.
+  bool mayBlock_ = false;
+  platform::SignalWatch* signals_ = nullptr;
   bool atEnd_ = false;
   bool started_ = false;
   std::vector<char> buffer_;

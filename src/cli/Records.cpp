@@ -344,7 +344,7 @@ class FixedReader final : public RecordReader {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
     const std::string path = input_.IsStandardInput() ? "/dev/stdin" : input_.Path();
-    if (!file_.Open(path)) {
+    if (!file_.Open(path, input_.Signals())) {
       error_ = "cannot read " + input_.Name();
       return Status::Failed;
     }

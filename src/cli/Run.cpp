@@ -21,6 +21,7 @@
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
+#include "platform/SignalReader.hpp"
 #include "platform/TextFile.hpp"
 #include "platform/VisibleText.hpp"
 
@@ -42,12 +43,7 @@ class Messages {
   // A message quotes input text: its control bytes, line ends too, are shown in caret notation,
   // so that each message stays one line and cannot drive a terminal.
   void Line(std::string_view text) {
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-      platform::AppendVisible(text_, text.substr(0, end));
-      text_ += "^J";
-      text.remove_prefix(end + 1);
-    }
-    platform::AppendVisible(text_, text);
+    platform::AppendVisibleLine(text_, text);
     text_ += '\n';
     if (text_.size() >= MessageFlushSize) Flush();
   }
@@ -430,6 +426,9 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
 }
 
 int Convert(const CommandOptions& options) {
+  // Made first, so that a signal during the run is read, not acted on at once.
+  platform::PipeSignalIgnored pipeIgnored;
+  platform::EndingSignalWatch signals;
   Messages messages;
   std::vector<Source> sources;
   if (!options.coordinates.empty()) {
@@ -444,6 +443,7 @@ int Convert(const CommandOptions& options) {
     for (const std::string& name : names) {
       Source source;
       source.input = std::make_unique<LineInput>();
+      source.input->WatchSignals(&signals);
       std::string error;
       if (!source.input->Open(name, error)) return messages.RunFailed(error);
       if (!options.output.empty() && options.output != "-" &&
@@ -458,14 +458,24 @@ int Convert(const CommandOptions& options) {
 
   Output output;
   std::string error;
-  if (!output.Open(options.output, error)) return messages.RunFailed(error);
+  // The end of a run that cannot go on: by a signal (the whole records converted so far
+  // written, the temporary file removed), by a reader of the output gone, or by a failure.
+  const auto stopped = [&](std::string_view reason) {
+    if (const int signo = signals.EndingSignal()) {
+      output.EndBySignal();
+      return ExitBySignal + signo;
+    }
+    if (output.BrokenPipe()) return ExitBrokenPipe;
+    return messages.RunFailed(reason);
+  };
+  if (!output.Open(options.output, &signals, error)) return stopped(error);
   // Typed at a terminal or read there, each result shows at once; else it goes in large blocks.
   const bool readsTerminal =
       options.coordinates.empty() &&
       std::any_of(sources.begin(), sources.end(),
                   [](const Source& source) { return source.input->IsStandardInput(); }) &&
       ::isatty(STDIN_FILENO) == 1;
-  const bool eachRecord = readsTerminal || (options.output.empty() && ::isatty(STDOUT_FILENO) == 1);
+  const bool eachRecord = readsTerminal || output.IsTerminal();
   output.WriteEachRecord(eachRecord);
   WriterSettings settings;
   settings.direction = options.direction;
@@ -483,7 +493,7 @@ int Convert(const CommandOptions& options) {
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
     RecordReader::Status status = source.reader->Start(header);
-    if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+    if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
     if (status == RecordReader::Status::End) continue;
     Columns columns;
     std::string problem;
@@ -501,7 +511,7 @@ int Convert(const CommandOptions& options) {
     converter.StartInput();
     for (;;) {
       status = source.reader->Next(record);
-      if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+      if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
       if (status == RecordReader::Status::End) break;
       converter.Convert(record, columns, outcome);
       if (!outcome.converted) {
@@ -509,14 +519,14 @@ int Convert(const CommandOptions& options) {
         messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));
       }
       writer->Write(record, outcome);
-      if (!output.Written()) return messages.RunFailed(output.Error());
+      if (!output.Written()) return stopped(output.Error());
       if (eachRecord) messages.Flush();
     }
   }
   // An input without a header gives no csv at all, but still a valid GeoJSON document.
   if (!firstHeader && options.to == OutputFormat::GeoJson) writer->Begin({});
   if (firstHeader || options.to == OutputFormat::GeoJson) writer->End();
-  if (!output.Finish(error)) return messages.RunFailed(error);
+  if (!output.Finish(error)) return stopped(error);
   return someFailed ? ExitSomeFailed : ExitConverted;
 }
 

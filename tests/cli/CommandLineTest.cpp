@@ -3,6 +3,8 @@
 // expected results come from the conversion rules (worked examples and hand computation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -430,7 +432,33 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: cannot write no/such/dir.txt: No such file or directory\n",
+     "carter: cannot write no/such/dir.txt: cannot make a file in the directory no/such: No "
+     "such file or directory\n",
+     2,
+     {}},
+    {"OutputNameEndingInASlash",
+     {"to-latlong", "-o", "nosuchdir/", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: cannot write nosuchdir/: a name ending in / names a directory, not a file\n",
+     2,
+     {}},
+    // The temporary file's name is cut to fit beside a name of the longest length allowed.
+    {"OutputNameOfTheLongestLength",
+     {"to-latlong", "-o", std::string(255, 'n'), "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "",
+     0,
+     {{std::string(255, 'n'), "36.730037 -87.584357\n"}}},
+    {"OutputNameTooLong",
+     {"to-latlong", "-o", std::string(256, 'n'), "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: cannot write " + std::string(256, 'n') + ": File name too long\n",
      2,
      {}},
     {"FullDisk",
@@ -493,6 +521,15 @@ const Case Cases[] = {
      "carter: The following argument was not expected: to-utm\nSee 'carter --help'.\n",
      2,
      {}},
+    {"UsageErrorShowsControlBytesOfAnOptionValue",
+     {"to-latlong", "--from", "fixed", "--column", "\x1b[31mX\nY"},
+     "",
+     {},
+     "",
+     "carter: --column ^[[31mX^JY: a fixed field is OFFSET,LENGTH, the offset 0 or more, the "
+     "length 1 or more, the field within 2048 characters\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
 };
 
@@ -539,6 +576,27 @@ TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
     EXPECT_EQ(ran.status, 2) << arguments[0];
     EXPECT_EQ(ran.err, "carter: cannot write to standard output: No space left on device\n");
   }
+}
+
+// A symbolic link named by -o is written through: the file it leads to is replaced (or made,
+// when it leads nowhere yet), the link stays a link.
+TEST(CommandLineOutput, WritesThroughSymbolicLinks) {
+  namespace fs = std::filesystem;
+  const WorkDirectory directory;
+  fs::create_directory(directory.Path("sub"));
+  directory.Write("sub/real.txt", "old\n");
+  fs::create_symlink("sub/real.txt", directory.Path("link.txt"));
+  fs::create_symlink("link.txt", directory.Path("chain.txt"));
+  fs::create_symlink("new.txt", directory.Path("sub/dangling.txt"));
+  for (const char* name : {"link.txt", "chain.txt", "sub/dangling.txt"}) {
+    const Ran ran =
+        RunCarter(directory.path(), {"to-latlong", "-o", name, "1200FNL 300FEL 10-C-23"}, "");
+    EXPECT_EQ(ran.status, 0) << name << ran.err;
+    EXPECT_TRUE(fs::is_symlink(directory.Path(name))) << name;
+  }
+  EXPECT_EQ(directory.Read("sub/real.txt"), "36.730037 -87.584357\n");
+  EXPECT_EQ(directory.Read("sub/new.txt"), "36.730037 -87.584357\n");
+  EXPECT_EQ(fs::read_symlink(directory.Path("link.txt")), "sub/real.txt");
 }
 
 TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
