@@ -307,6 +307,12 @@ def _text_rows(texts: Any) -> Any:
         return texts
     if hasattr(texts, "to_numpy") and not isinstance(texts, np.ndarray):  # pandas
         texts = texts.to_numpy()
+    if np.ma.isMaskedArray(texts):
+        # A masked cell is a missing cell.
+        if texts.ndim != 1:
+            raise ValueError(f"texts must be one-dimensional, not of shape {texts.shape}")
+        mask = np.ma.getmaskarray(texts).tolist()
+        return [None if masked else value for value, masked in zip(texts.data.tolist(), mask)]
     if isinstance(texts, np.ndarray):
         if texts.ndim != 1:
             raise ValueError(f"texts must be one-dimensional, not of shape {texts.shape}")
@@ -314,7 +320,10 @@ def _text_rows(texts: Any) -> Any:
             return np.ascontiguousarray(texts, dtype=texts.dtype.newbyteorder("="))
         # Objects as they are; rows of any other kind (numbers) become bad rows, not texts.
         return texts.tolist()
-    if not isinstance(texts, Iterable):
+    # Any iterable, a sequence with only __len__ and __getitem__ too.
+    if not isinstance(texts, Iterable) and not (
+        hasattr(texts, "__len__") and hasattr(texts, "__getitem__")
+    ):
         raise TypeError(f"texts must be a sequence of Carter texts, not {type(texts).__name__}")
     return texts
 
@@ -358,21 +367,31 @@ def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, st
     if isinstance(values, (str, bytes)):
         raise TypeError(f"{name} must be a sequence of numbers, not one text")
     messages: Dict[int, str] = {}
+    if getattr(getattr(values, "dtype", None), "kind", None) == "c":
+        raise TypeError(f"{name} must be real numbers, not complex ones")
     try:
-        if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+        if np.ma.isMaskedArray(values):
+            # A masked cell is a missing cell.
+            column = np.ma.asarray(values).astype(np.float64).filled(np.nan)
+        elif hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
             column = values.to_numpy(dtype=np.float64, na_value=np.nan)
         else:
             column = np.asarray(values, dtype=np.float64)
-    except (TypeError, ValueError):
+    except Exception:  # noqa: BLE001 - a bad row must never raise, whatever it holds
         # Some row is no number: convert row by row, and only those rows fail.
         rows = list(values)
+        masks = np.ma.getmaskarray(values).tolist() if np.ma.isMaskedArray(values) else None
         column = np.empty(len(rows), dtype=np.float64)
         for row, value in enumerate(rows):
             try:
-                column[row] = math.nan if _is_missing(value) else float(value)
-            except (TypeError, ValueError):
+                missing = (masks is not None and masks[row]) or _is_missing(value)
+                column[row] = math.nan if missing else float(value)
+            except OverflowError:
                 column[row] = math.nan
-                messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"
+                messages[row] = f"{name[:-1].capitalize()} is too large for a number: {value!r:.40}"
+            except Exception:  # noqa: BLE001
+                column[row] = math.nan
+                messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r:.80}"
     if column.ndim == 0:
         raise TypeError(f"{name} must be a sequence of numbers, not one number")
     if column.ndim != 1:

@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,10 +70,11 @@ carter::TextForm FormOf(bool expanded) {
   return expanded ? carter::TextForm::Expanded : carter::TextForm::Normal;
 }
 
-// A Python int in the range of the engine's field type T; a value beyond that range is brought
-// to the nearest end of it, which the engine's range tests reject just as they would the value.
+// A Python int in the range of the engine's field type T. A value beyond that range is refused
+// as a location with that field outside its range (range: the field's range in words); a value
+// within it goes to the engine's own range tests.
 template <typename T>
-T ClampedField(const py::handle& value, const char* name) {
+T FieldValue(const py::handle& value, const char* name, const char* range) {
   if (!PyLong_Check(value.ptr())) {
     throw py::type_error(std::string(name) + " must be an int");
   }
@@ -81,8 +83,10 @@ T ClampedField(const py::handle& value, const char* name) {
   if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
   constexpr auto low = static_cast<long long>(std::numeric_limits<T>::min());
   constexpr auto high = static_cast<long long>(std::numeric_limits<T>::max());
-  if (overflow < 0 || number < low) return static_cast<T>(low);
-  if (overflow > 0 || number > high) return static_cast<T>(high);
+  if (overflow != 0 || number < low || number > high) {
+    throw Failure{
+        {carter::ErrorCode::InvalidLocation, "Invalid Carter location: " + std::string(range)}};
+  }
   return static_cast<T>(number);
 }
 
@@ -110,13 +114,16 @@ carter::CarterLocation LocationOf(const py::handle& nsFootage, const py::handle&
                                   const py::handle& section, const py::handle& letterIndex,
                                   const py::handle& number) {
   carter::CarterLocation location;
-  location.nsFootage = ClampedField<std::int16_t>(nsFootage, "ns_footage");
+  location.nsFootage =
+      FieldValue<std::int16_t>(nsFootage, "ns_footage", "nsFootage outside 0..32767");
   location.nsLine = LineField(nsLine, "ns_line");
-  location.ewFootage = ClampedField<std::int16_t>(ewFootage, "ew_footage");
+  location.ewFootage =
+      FieldValue<std::int16_t>(ewFootage, "ew_footage", "ewFootage outside 0..32767");
   location.ewLine = LineField(ewLine, "ew_line");
-  location.section = ClampedField<std::int8_t>(section, "section");
-  location.letterIndex = ClampedField<std::int8_t>(letterIndex, "letter_index");
-  location.number = ClampedField<std::int8_t>(number, "number");
+  location.section = FieldValue<std::int8_t>(section, "section", "section outside 1..25");
+  location.letterIndex =
+      FieldValue<std::int8_t>(letterIndex, "letter_index", "letterIndex outside 0..32");
+  location.number = FieldValue<std::int8_t>(number, "number", "number outside 0..91");
   return location;
 }
 
@@ -159,6 +166,28 @@ class RowErrors {
   std::vector<std::string> messages_;
 };
 
+// Rows converted between two looks for a signal (Ctrl-C): a few milliseconds of work at most.
+constexpr std::size_t RowsBetweenSignalChecks = 4096;
+
+// Raises what a signal handler set (KeyboardInterrupt for Ctrl-C); the GIL is held.
+void CheckSignals() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// Runs convert(row) for every row, without the GIL, in blocks between which the signals are
+// looked at with it.
+template <typename Convert>
+void ForEachRow(std::size_t count, const Convert& convert) {
+  for (std::size_t first = 0; first < count; first += RowsBetweenSignalChecks) {
+    const std::size_t last = std::min(count, first + RowsBetweenSignalChecks);
+    {
+      py::gil_scoped_release release;
+      for (std::size_t row = first; row < last; ++row) convert(row);
+    }
+    CheckSignals();
+  }
+}
+
 // Missing values as pandas and NumPy write them: None, NaN, pandas.NA, pandas.NaT.
 bool IsMissing(PyObject* item) {
   if (item == Py_None) return true;
@@ -182,6 +211,7 @@ void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
   for (Py_ssize_t row = 0; row < count; ++row) {
     PyObject* item = PyTuple_GET_ITEM(rows, row);
     const auto index = static_cast<std::size_t>(row);
+    if (index % RowsBetweenSignalChecks == RowsBetweenSignalChecks - 1) CheckSignals();
     if (PyUnicode_Check(item)) {
       Py_ssize_t size = 0;
       const char* text = PyUnicode_AsUTF8AndSize(item, &size);
@@ -230,28 +260,25 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
   const auto* data = static_cast<const unsigned char*>(array.data());
   std::string& characters = column.fixedWidthCharacters;
   std::vector<std::pair<std::size_t, std::size_t>> spans(rows);
-  {
-    py::gil_scoped_release release;
-    for (std::size_t row = 0; row < rows; ++row) {
-      const unsigned char* item = data + row * itemSize;
-      const std::size_t start = characters.size();
-      if (isUnicode) {
-        std::size_t width = itemSize / 4;
-        auto at = [item](std::size_t i) {
-          std::uint32_t value;
-          std::memcpy(&value, item + 4 * i, 4);
-          return value;
-        };
-        while (width > 0 && at(width - 1) == 0) --width;
-        for (std::size_t i = 0; i < width; ++i) AppendUtf8(characters, at(i));
-      } else {
-        std::size_t width = itemSize;
-        while (width > 0 && item[width - 1] == 0) --width;
-        characters.append(reinterpret_cast<const char*>(item), width);
-      }
-      spans[row] = {start, characters.size() - start};
+  ForEachRow(rows, [&](std::size_t row) {
+    const unsigned char* item = data + row * itemSize;
+    const std::size_t start = characters.size();
+    if (isUnicode) {
+      std::size_t width = itemSize / 4;
+      auto at = [item](std::size_t i) {
+        std::uint32_t value;
+        std::memcpy(&value, item + 4 * i, 4);
+        return value;
+      };
+      while (width > 0 && at(width - 1) == 0) --width;
+      for (std::size_t i = 0; i < width; ++i) AppendUtf8(characters, at(i));
+    } else {
+      std::size_t width = itemSize;
+      while (width > 0 && item[width - 1] == 0) --width;
+      characters.append(reinterpret_cast<const char*>(item), width);
     }
-  }
+    spans[row] = {start, characters.size() - start};
+  });
   for (std::size_t row = 0; row < rows; ++row) {
     column.texts[row] = std::string_view(characters).substr(spans[row].first, spans[row].second);
   }
@@ -291,24 +318,21 @@ std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(con
   py::array_t<double> longitudes(static_cast<py::ssize_t>(count));
   double* latitude = latitudes.mutable_data();
   double* longitude = longitudes.mutable_data();
-  {
-    py::gil_scoped_release release;
-    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t row = 0; row < count; ++row) {
-      if (errors.Has(row)) {
-        latitude[row] = longitude[row] = notANumber;
-        continue;
-      }
-      const carter::Result<carter::LatLong> point = carter::ToLatLong(column.texts[row], options);
-      if (point) {
-        latitude[row] = point.value().latitude;
-        longitude[row] = point.value().longitude;
-      } else {
-        latitude[row] = longitude[row] = notANumber;
-        errors.Set(row, point.error().message);
-      }
+  constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+  ForEachRow(count, [&](std::size_t row) {
+    if (errors.Has(row)) {
+      latitude[row] = longitude[row] = notANumber;
+      return;
     }
-  }
+    const carter::Result<carter::LatLong> point = carter::ToLatLong(column.texts[row], options);
+    if (point) {
+      latitude[row] = point.value().latitude;
+      longitude[row] = point.value().longitude;
+    } else {
+      latitude[row] = longitude[row] = notANumber;
+      errors.Set(row, point.error().message);
+    }
+  });
   return {latitudes, longitudes, errors.ToList()};
 }
 
@@ -332,24 +356,21 @@ std::tuple<py::list, py::list> ToCarterMany(const DoubleColumn& latitudes,
   std::vector<char> characters(count * width);
   std::vector<std::uint8_t> lengths(count, 0);
   RowErrors errors(count);
-  {
-    py::gil_scoped_release release;
-    for (std::size_t row = 0; row < count; ++row) {
-      const carter::Result<carter::CarterLocation> location =
-          carter::ToCarterLocation({latitude[row], longitude[row]});
-      if (!location) {
-        errors.Set(row, location.error().message);
-        continue;
-      }
-      char* out = characters.data() + row * width;
-      const char* end = carter::WriteCarter(out, location.value(), form);
-      if (end == nullptr) {
-        errors.Set(row, "The location found cannot be written as Carter text");
-        continue;
-      }
-      lengths[row] = static_cast<std::uint8_t>(end - out);
+  ForEachRow(count, [&](std::size_t row) {
+    const carter::Result<carter::CarterLocation> location =
+        carter::ToCarterLocation({latitude[row], longitude[row]});
+    if (!location) {
+      errors.Set(row, location.error().message);
+      return;
     }
-  }
+    char* out = characters.data() + row * width;
+    const char* end = carter::WriteCarter(out, location.value(), form);
+    if (end == nullptr) {
+      errors.Set(row, "The location found cannot be written as Carter text");
+      return;
+    }
+    lengths[row] = static_cast<std::uint8_t>(end - out);
+  });
   py::list texts(static_cast<py::ssize_t>(count));
   for (std::size_t row = 0; row < count; ++row) {
     PyObject* item = Py_None;
