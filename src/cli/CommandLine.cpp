@@ -259,6 +259,13 @@ int RunCommandLine(int argc, char** argv) {
                    : layout == "section-first" ? Layout::SectionFirst
                                                : Layout::Auto;
   const std::string helpCommand = command == toLatLong ? "carter to-latlong" : "carter to-carter";
+  // A command word among the coordinates is a second command, not a text to convert.
+  for (const std::string& word : options.coordinates) {
+    if (word == toLatLong->get_name() || word == toCarter->get_name()) {
+      return UsageError("one command a run: " + word + " cannot follow " + command->get_name(),
+                        helpCommand);
+    }
+  }
   std::string problem;
   if (!CheckOptions(options, problem)) return UsageError(problem, helpCommand);
   return Convert(options);

@@ -344,7 +344,62 @@ const Case Cases[] = {
      0,
      {}},
 
+    {"FixedLatLongWithIdentifier",
+     {"to-carter", "--from", "fixed", "--id", "0,2", "--lat", "3,5", "--lon", "9,6"},
+     "P1 37.51 -85.03\nP2 37.50 -85.00\n",
+     {},
+     "P1\t2427FNL0967FWL22 M54\nP2\t0000FSL0000FEL21 M54\n",
+     "",
+     0,
+     {}},
+    {"FixedShortRecordThenGoodOnes",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "short\n1200FNL 300FEL 10-C-23\n1200FNL 300FEL 10-C-23\n",
+     {},
+     "*\n36.730037 -87.584357\n36.730037 -87.584357\n",
+     "(standard input):1: the carter field (0,22) reaches past the end of the record, \"short\"\n",
+     1,
+     {}},
+    {"CsvColumnOneByNumber",
+     {"to-latlong", "--from", "csv", "--column", "1"},
+     "where,id\n1200FNL 300FEL 10-C-23,W1\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"CsvColumnNameTrimmed",
+     {"to-latlong", "--from", "csv", "--column", " Carter\t"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    // A line with a quote goes through libcsv, which must keep the spaces at the fields' edges.
+    {"CsvEdgeSpacesKeptInAQuotedLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "id,carter,n\n a ,\"1200FNL 300FEL 10-C-23\", c \n",
+     {},
+     "id,carter,n,latitude,longitude,error\n a ,1200FNL 300FEL 10-C-23, c ,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
+
     // GeoJSON.
+    {"GeoJsonColumnsNamedLikeTheNewOnes",
+     {"to-carter", "--from", "csv", "--to", "geojson", "--lon", "carter"},
+     "lat,carter,error\n37.51,-85.03,x\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.030000,37.510000]"
+     "},\"properties\":{\"lat\":\"37.51\",\"carter\":\"-85.03\",\"error\":\"x\","
+     "\"carter_2\":\"2427FNL0967FWL22 M54\",\"error_2\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
     {"GeoJson",
      {"to-latlong", "--to", "geojson"},
      "1200FNL 300FEL 10-C-23\nx\n",
@@ -419,6 +474,14 @@ const Case Cases[] = {
      "carter: the output .stdin is an input of the run\n",
      2,
      {{".stdin", "1200FNL 300FEL 10-C-23\n"}}},
+    {"InputThatIsADirectory",
+     {"to-latlong", "-i", "/"},
+     "",
+     {},
+     "",
+     "carter: cannot read /: it is a directory\n",
+     2,
+     {}},
     {"InputThatCannotBeOpened",
      {"to-latlong", "-i", "missing.txt"},
      "",
@@ -530,6 +593,15 @@ const Case Cases[] = {
      "length 1 or more, the field within 2048 characters\nSee 'carter to-latlong --help'.\n",
      2,
      {}},
+    {"SecondCommandWord",
+     {"to-latlong", "to-carter", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: one command a run: to-carter cannot follow to-latlong\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
 };
 
@@ -566,6 +638,36 @@ TEST(CommandLineHelp, NamesTheManualPageAndShowsExamples) {
   EXPECT_NE(RunCarter(directory.path(), {"to-carter", "-h"}, "")
                 .out.find("carter to-carter 37.51 -85.03"),
             std::string::npos);
+}
+
+// A run that cannot be done says why, whatever failed.
+TEST(CommandLineFailures, EachFatalMessageCarriesItsReason) {
+  struct Failure {
+    std::vector<std::string> arguments;
+    std::string stdinPath;  // empty: no standard input at all
+    bool closeStdout;
+    std::string err;
+  };
+  const Failure failures[] = {
+      {{"to-latlong"}, "/", false, "carter: cannot read (standard input): Is a directory\n"},
+      {{"to-latlong"}, "", false, "carter: cannot read (standard input): Bad file descriptor\n"},
+      {{"--version"},
+       "/dev/null",
+       true,
+       "carter: cannot write to standard output: Bad file descriptor\n"},
+      {{"to-latlong", "1200FNL 300FEL 10-C-23"},
+       "/dev/null",
+       true,
+       "carter: cannot write (standard output): Bad file descriptor\n"},
+  };
+  const WorkDirectory directory;
+  for (const Failure& failure : failures) {
+    const Ran ran =
+        carter::test::RunProgram(CARTER_BINARY, failure.arguments, failure.stdinPath,
+                                 {nullptr, failure.closeStdout, directory.path().c_str()});
+    EXPECT_EQ(ran.status, 2) << failure.err;
+    EXPECT_EQ(ran.err, failure.err);
+  }
 }
 
 TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
