@@ -122,6 +122,14 @@ class CarterRun {
   CarterRun& operator=(const CarterRun&) = delete;
 
   pid_t Pid() const { return pid_; }
+  // Whether the program has ended, with its exit code as Wait gives it; never waits.
+  bool Ended(int& status) {
+    int waitStatus = 0;
+    if (pid_ <= 0 || ::waitpid(pid_, &waitStatus, WNOHANG) != pid_) return false;
+    pid_ = -1;
+    status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 1000 + WTERMSIG(waitStatus);
+    return true;
+  }
   int OutFd() const { return out_; }
   void CloseOut() {
     ::close(out_);
@@ -399,10 +407,7 @@ std::string ReadScreen(int master, CarterRun& run, int& status) {
         continue;
       }
     }
-    int waitStatus = 0;
-    if (::waitpid(run.Pid(), &waitStatus, WNOHANG) == run.Pid() ||
-        deadline < std::chrono::steady_clock::now()) {
-      status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+    if (run.Ended(status) || deadline < std::chrono::steady_clock::now()) {
       break;
     }
   }
@@ -433,6 +438,44 @@ TEST(CliTerminal, DataCannotDriveTheTerminal) {
   EXPECT_EQ(screen,
             "id\tcarter\tnote\tlatitude\tlongitude\terror\n"
             "^[]0;owned^G\t1200FNL 300FEL 10-C-23\t\"^[[2J^Mfake\"\t36.730037\t-87.584357\t\n");
+}
+
+// Reads the screen side until it holds text; false when that never came.
+bool WaitForScreen(int master, std::string& screen, std::string_view text) {
+  const auto deadline = std::chrono::steady_clock::now() + Patience;
+  while (screen.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 200) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    screen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+TEST(CliTerminal, OneCtrlDEndsTheInputTypedAtATerminal) {
+  const WorkDirectory directory;
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios settings{};
+  ::tcgetattr(slave, &settings);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // the screen holds only the results
+  ::tcsetattr(slave, TCSANOW, &settings);
+  CarterRun run(directory, {"to-latlong"}, slave, slave);
+  ::close(slave);
+  std::string screen;
+  ASSERT_EQ(::write(master, Carter.data(), Carter.size()), static_cast<ssize_t>(Carter.size()));
+  // Each result shows as soon as its line is typed.
+  EXPECT_TRUE(WaitForScreen(master, screen, "36.730037 -87.584357\r\n")) << screen;
+  ASSERT_EQ(::write(master, "\x04", 1), 1);
+  int status = -1;
+  screen += ReadScreen(master, run, status);
+  ::close(master);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(screen, "36.730037 -87.584357\r\n");
 }
 
 }  // namespace
