@@ -128,8 +128,10 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& f
                       std::string& to) {
   command
       .add_option("-i,--input", options.inputs,
-                  "Read records from FILE (- for standard input); repeatable")
+                  "Read records from FILE (- for standard input); repeatable, one FILE each")
       ->type_name("FILE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);
   command
       .add_option("-o,--output", options.output,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -116,8 +117,15 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     });
   };
   if (!wanted.empty()) {
-    if (const std::optional<std::int16_t> number = ParseIntegerText(wanted)) {
-      if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
+    // A number of any size names a column by its place; one beyond the header names none.
+    std::size_t place = 0;
+    const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), place);
+    const bool digits =
+        end == wanted.data() + wanted.size() && error != std::errc::invalid_argument;
+    const std::optional<std::int16_t> number = digits ? std::nullopt : ParseIntegerText(wanted);
+    if (digits || number) {
+      if (digits && error == std::errc() && place >= 1 && place <= columns.size()) return place - 1;
+      if (number && *number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
         return static_cast<std::size_t>(*number - 1);
       }
       problem = "there is no column " + std::string(wanted) + ": the header has " +
@@ -382,7 +390,9 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
   const bool toLatLong = options.direction == Direction::ToLatLong;
   if (!options.coordinates.empty()) {
     if (!options.inputs.empty()) {
-      problem = "coordinates as arguments and input files (-i) cannot be mixed";
+      problem =
+          "coordinates as arguments and input files (-i) cannot be mixed (-i takes one file: "
+          "-i a.csv -i b.csv)";
       return false;
     }
     if (options.from != InputFormat::Lines) {

@@ -368,6 +368,14 @@ const Case Cases[] = {
      "",
      0,
      {}},
+    {"CsvColumnNumberBeyondTheHeader",
+     {"to-latlong", "--from", "csv", "--column", "65536"},
+     "where,id\n1200FNL 300FEL 10-C-23,W1\n",
+     {},
+     "",
+     "carter: (standard input): there is no column 65536: the header has 2\n",
+     2,
+     {}},
     {"CsvColumnNameTrimmed",
      {"to-latlong", "--from", "csv", "--column", " Carter\t"},
      "id,carter\nW1,1200FNL 300FEL 10-C-23\n",
@@ -593,6 +601,15 @@ const Case Cases[] = {
      "length 1 or more, the field within 2048 characters\nSee 'carter to-latlong --help'.\n",
      2,
      {}},
+    {"InputOptionTakesOneFile",
+     {"to-latlong", "-i", "a.txt", "b.txt"},
+     "",
+     {{"a.txt", "1200FNL 300FEL 10-C-23\n"}, {"b.txt", "1200FNL 300FEL 10-C-23\n"}},
+     "",
+     "carter: coordinates as arguments and input files (-i) cannot be mixed (-i takes one file: "
+     "-i a.csv -i b.csv)\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
     {"SecondCommandWord",
      {"to-latlong", "to-carter", "37.51", "-85.03"},
      "",
@@ -635,6 +652,10 @@ TEST(CommandLineHelp, NamesTheManualPageAndShowsExamples) {
   }
   EXPECT_NE(RunCarter(directory.path(), {"to-latlong", "-h"}, "").out.find("cs2cs"),
             std::string::npos);
+  // -i takes one file an option, as its help says.
+  const std::string help = RunCarter(directory.path(), {"to-carter", "-h"}, "").out;
+  EXPECT_NE(help.find("-i,--input FILE "), std::string::npos) << help;
+  EXPECT_EQ(help.find("FILE ..."), std::string::npos) << help;
   EXPECT_NE(RunCarter(directory.path(), {"to-carter", "-h"}, "")
                 .out.find("carter to-carter 37.51 -85.03"),
             std::string::npos);
