@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "carter/NumberText.hpp"
 
@@ -285,15 +287,26 @@ class CsvWriter final : public ResultWriter {
   bool atRowStart_ = true;
 };
 
-// Names made unique: a name already taken gets "_2", "_3", ... behind it.
-std::string UniqueName(std::vector<std::string>& taken, const std::string& name) {
-  std::string unique = name;
-  for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
-    unique = name + "_" + std::to_string(n);
+// Names made unique: a name already taken gets "_2", "_3", ... behind it. Each name's next
+// number is kept, so that a header of many equal names costs time in proportion to its size.
+class UniqueNames {
+ public:
+  std::string Of(const std::string& name) {
+    if (taken_.insert(name).second) return name;
+    std::size_t& next = next_.try_emplace(name, 2).first->second;
+    for (;; ++next) {
+      std::string unique = name + "_" + std::to_string(next);
+      if (taken_.insert(unique).second) {
+        ++next;
+        return unique;
+      }
+    }
   }
-  taken.push_back(unique);
-  return unique;
-}
+
+ private:
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::string, std::size_t> next_;
+};
 
 class GeoJsonWriter final : public ResultWriter {
  public:
@@ -301,11 +314,11 @@ class GeoJsonWriter final : public ResultWriter {
       : settings_(settings), out_(out) {}
 
   void Begin(const std::vector<std::string>& columns) override {
-    std::vector<std::string> taken;
-    for (const std::string& column : columns) keys_.push_back(Key(taken, column));
+    UniqueNames names;
+    for (const std::string& column : columns) keys_.push_back(Key(names.Of(column)));
     // to-latlong has its Carter text among the input's columns already.
-    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
-    errorKey_ = Key(taken, "error");
+    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(names.Of("carter"));
+    errorKey_ = Key(names.Of("error"));
     // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
     out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
@@ -362,9 +375,9 @@ class GeoJsonWriter final : public ResultWriter {
 
  private:
   // A property name as JSON, with its colon.
-  static std::string Key(std::vector<std::string>& taken, const std::string& name) {
+  static std::string Key(const std::string& name) {
     std::string key;
-    AppendJsonString(key, UniqueName(taken, name));
+    AppendJsonString(key, name);
     key += ':';
     return key;
   }

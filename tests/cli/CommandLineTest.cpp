@@ -395,6 +395,19 @@ const Case Cases[] = {
      {}},
 
     // GeoJSON.
+    {"GeoJsonRepeatedAndEmptyColumnNamesMadeUnique",
+     {"to-latlong", "--from", "csv", "--to", "geojson", "--column", "6"},
+     "a_2,a,a,,,carter\n1,2,3,4,5,x\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"a_2\":\"1\",\"a\":\"2\","
+     "\"a_3\":\"3\",\"\":\"4\",\"_2\":\"5\",\"carter\":\"x\",\"error\":\"Error: can't tell "
+     "format of Carter coordinates\"}}\n"
+     "]}\n",
+     "(standard input):2: Error: can't tell format of Carter coordinates\n",
+     1,
+     {}},
     {"GeoJsonColumnsNamedLikeTheNewOnes",
      {"to-carter", "--from", "csv", "--to", "geojson", "--lon", "carter"},
      "lat,carter,error\n37.51,-85.03,x\n",

@@ -305,6 +305,30 @@ TEST(CliOutputFiles, ADirectoryThatCannotBeWrittenIsNamed) {
   EXPECT_EQ(directory.Read("locked/out.txt"), "old\n");
 }
 
+// ---- cost in proportion to the input ----
+
+// Headers of 100,000 columns, their names all equal or all empty, start a GeoJSON output at
+// once; a cost that grew faster than their size would not end in the test's patience.
+TEST(CliCost, WideHeadersOfEqualOrEmptyNames) {
+  for (const std::string_view name : {"a"sv, ""sv}) {
+    const WorkDirectory directory;
+    std::string header;
+    std::string row;
+    for (int column = 0; column < 100000; ++column) {
+      header += std::string(name) + ",";
+      row += "x,";
+    }
+    directory.Write("wide.csv", header + "carter\n" + row + std::string(Carter));
+    const int in = OpenFile("/dev/null", O_RDONLY);
+    CarterRun run(directory, {"to-latlong", "--from", "csv", "--to", "geojson", "-i", "wide.csv"},
+                  in);
+    ::close(in);
+    EXPECT_EQ(run.Wait(), 0) << run.err;
+    const std::string last = std::string(name) + "_100000\":\"x\",\"carter\"";
+    EXPECT_NE(run.out.find(last), std::string::npos);
+  }
+}
+
 // ---- signals ----
 
 // A run reading records from a pipe that the test keeps open, the results to a file by -o or on
