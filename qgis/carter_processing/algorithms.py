@@ -276,6 +276,7 @@ class CarterToPoints(_CarterAlgorithm):
             + (", lenient." if lenient else ".")
         )
 
+        first_added = fields.count()
         total = source.featureCount()
         done = 0
         failures = _Failures()
@@ -291,15 +292,16 @@ class CarterToPoints(_CarterAlgorithm):
             for feature, latitude, longitude, error in zip(
                 chunk, latitudes.tolist(), longitudes.tolist(), errors
             ):
+                # The new fields set in place: the input's values never cross into Python.
+                feature.setFields(out_fields, False)
+                feature.resizeAttributes(out_fields.count())
                 if error is None:
                     feature.setGeometry(QgsGeometry(QgsPoint(longitude, latitude)))
-                    added = [latitude, longitude, None]
+                    feature.setAttribute(first_added, latitude)
+                    feature.setAttribute(first_added + 1, longitude)
                 else:
                     failures.add(feature.id(), error)
-                    added = [None, None, error]
-                attributes = feature.attributes() + added
-                feature.setFields(out_fields, False)
-                feature.setAttributes(attributes)
+                    feature.setAttribute(first_added + 2, error)
             sink.addFeatures(chunk, QgsFeatureSink.FastInsert)
             done += len(chunk)
             if total > 0:
@@ -465,6 +467,7 @@ class PointsToCarter(_CarterAlgorithm):
             parameters, context, out_fields, source.wkbType(), source_crs
         )
 
+        first_added = fields.count()
         total = source.featureCount()
         done = 0
         reported = False
@@ -502,11 +505,13 @@ class PointsToCarter(_CarterAlgorithm):
                 texts[row] = None
                 errors[row] = problem
             for feature, text, error in zip(chunk, texts, errors):
-                if error is not None:
-                    failures.add(feature.id(), error)
-                attributes = feature.attributes() + [text, error]
                 feature.setFields(out_fields, False)
-                feature.setAttributes(attributes)
+                feature.resizeAttributes(out_fields.count())
+                if error is None:
+                    feature.setAttribute(first_added, text)
+                else:
+                    failures.add(feature.id(), error)
+                    feature.setAttribute(first_added + 1, error)
             sink.addFeatures(chunk, QgsFeatureSink.FastInsert)
             done += len(chunk)
             if total > 0:
