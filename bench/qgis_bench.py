@@ -3,58 +3,27 @@
     qgis/build-zip.sh && /usr/bin/python3 bench/qgis_bench.py [rows]
 
 The plugin comes from build/qgis/carter.zip, unpacked with a throwaway QGIS profile, home and
-temporary folder under build/qgis/ (removed at the end). Carter texts: a CSV loaded as a table,
-as a user loads one, to a GeoPackage. Points: a GeoPackage of NAD27 points in the state to a
+temporary folder under build/qgis/ (qgis/headless.py; removed at the end). Carter texts: a CSV
+loaded as a table, as a user loads one, to a GeoPackage. Points: a GeoPackage of NAD27 points in the state to a
 GeoPackage. Each is timed from processing.run's call to its return, best of 3.
 """
 
-import os
 import random
-import shutil
 import sys
-import tempfile
 import time
-import zipfile
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "qgis"))
+import headless  # noqa: E402
+
 ROWS = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
+session = headless.start()
 
-(ROOT / "build" / "qgis").mkdir(parents=True, exist_ok=True)
-WORK = Path(tempfile.mkdtemp(prefix="bench.", dir=ROOT / "build" / "qgis"))
-for name in ("home", "runtime", "tmp", "profile", "plugins", "data"):
-    (WORK / name).mkdir()
-(WORK / "runtime").chmod(0o700)
-os.environ.update(
-    HOME=str(WORK / "home"),
-    XDG_RUNTIME_DIR=str(WORK / "runtime"),
-    TMPDIR=str(WORK / "tmp"),
-    QGIS_CUSTOM_CONFIG_PATH=str(WORK / "profile"),
-    QT_QPA_PLATFORM="offscreen",
-)
-tempfile.tempdir = str(WORK / "tmp")
-with zipfile.ZipFile(ROOT / "build" / "qgis" / "carter.zip") as archive:
-    archive.extractall(WORK / "plugins")
-sys.path[:0] = [str(WORK / "plugins"), "/usr/share/qgis/python/plugins"]
-
-from qgis.core import (  # noqa: E402
-    QgsApplication,
-    QgsProcessingFeedback,
-    QgsVectorLayer,
-)
-
-application = QgsApplication([], False)
-application.initQgis()
-from processing.core.Processing import Processing  # noqa: E402
-
-Processing.initialize()
-import processing  # noqa: E402
-
-import carter_processing  # noqa: E402
-
-plugin = carter_processing.classFactory(None)
-plugin.initProcessing()
 import carter  # noqa: E402  (the plugin's own copy)
+import processing  # noqa: E402
+from qgis.core import QgsProcessingFeedback, QgsVectorLayer  # noqa: E402
+
+WORK = session.work
 
 
 def timed(algorithm, parameters):
@@ -91,4 +60,4 @@ try:
     seconds, _ = timed("pointstocarter", {"INPUT": layer})
     print(f"pointstocarter: {ROWS:,} points, GeoPackage to GeoPackage: {seconds:.2f} s")
 finally:
-    shutil.rmtree(WORK)
+    headless.stop(session)

@@ -51,8 +51,8 @@ LAYOUTS = (
 # The datum of the Carter grid.
 NAD27_ID = "EPSG:4267"
 
-# Kentucky in longitude and latitude, for the transformations that could serve its points.
-KENTUCKY = QgsRectangle(-89.6, 36.5, -81.9, 39.2)
+# Kentucky in longitude and latitude, for the transformations that serve its points.
+KENTUCKY = QgsRectangle(-89.57, 36.5, -81.96, 39.14)
 
 # A transformation accurate to worse than this (metres), or of unknown accuracy, is warned of.
 COARSE_METRES = 2.0
@@ -333,10 +333,11 @@ def _grid_advice(source_crs, nad27):
     missing = [
         operation
         for operation in QgsDatumTransform.operations(source_crs, nad27)
-        if not operation.isAvailable
-        and operation.accuracy >= 0
-        and operation.grids
-        and (operation.bounds.isEmpty() or operation.bounds.intersects(KENTUCKY))
+        if not operation.isAvailable and operation.accuracy >= 0 and operation.grids
+    ]
+    # Those made for the whole state first, else those for a part of it.
+    missing = [operation for operation in missing if operation.bounds.contains(KENTUCKY)] or [
+        operation for operation in missing if operation.bounds.intersects(KENTUCKY)
     ]
     proj_folder = Path(QgsApplication.qgisSettingsDirPath()) / "proj"
     install = (

@@ -184,12 +184,20 @@ def point_layer(crs_id, points, with_null=True, text="old text"):
     return layer
 
 
-@pytest.mark.parametrize(
-    "crs_id, ballpark",
-    [("EPSG:4267", False), ("EPSG:26716", False), ("EPSG:4269", True), ("EPSG:26916", True)],
-)
+# The layer's CRS and the words of the warning on its transformation to NAD27 (without the
+# NADCON grid and the grids of the states, as on Debian).
+TRANSFORMATIONS = [
+    ("EPSG:4267", None),
+    ("EPSG:26716", None),  # NAD27 / UTM zone 16N: a projection, no datum shift
+    ("EPSG:4269", ["Ballpark", "tens of feet", "us_noaa_conus.tif", "projsync"]),
+    ("EPSG:26916", ["Ballpark", "tens of feet", "us_noaa_conus.tif", "projsync"]),
+    ("EPSG:4326", ["coarse transformation", "us_noaa_kyhpgn.tif", "projsync"]),
+]
+
+
+@pytest.mark.parametrize("crs_id, warned", TRANSFORMATIONS)
 @pytest.mark.parametrize("expanded", [False, True])
-def test_points_become_carter_texts_equal_to_the_package(crs_id, ballpark, expanded):
+def test_points_become_carter_texts_equal_to_the_package(crs_id, warned, expanded):
     layer = point_layer(crs_id, POINTS)
     feedback = Feedback()
     result = run("pointstocarter", {"INPUT": layer, "EXPANDED": expanded}, feedback)
@@ -227,13 +235,14 @@ def test_points_become_carter_texts_equal_to_the_package(crs_id, ballpark, expan
     else:
         details = to_nad27.instantiatedCoordinateOperationDetails()
         assert details.name in log and "accuracy" in log
-    if ballpark:
-        if "Ballpark" not in to_nad27.instantiatedCoordinateOperationDetails().name:
-            pytest.skip("the NADCON grid is installed here: QGIS needs no ballpark")
-        assert "Ballpark" in warning and "tens of feet" in warning
-        assert "us_noaa_conus.tif" in warning and "projsync" in warning
-    else:
+    if warned is None:
         assert "transformation" not in warning
+    else:
+        accuracy = to_nad27.instantiatedCoordinateOperationDetails().accuracy
+        if 0 <= accuracy <= 2:
+            pytest.skip("the grids are installed here: QGIS transforms to NAD27 exactly")
+        for words in warned:
+            assert words in warning
 
 
 @pytest.mark.parametrize("algorithm", ["cartertopoints", "pointstocarter"])
