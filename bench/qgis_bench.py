@@ -4,8 +4,9 @@
 
 The plugin comes from build/qgis/carter.zip, unpacked with a throwaway QGIS profile, home and
 temporary folder under build/qgis/ (qgis/headless.py; removed at the end). Carter texts: a CSV
-loaded as a table, as a user loads one, to a GeoPackage. Points: a GeoPackage of NAD27 points in the state to a
-GeoPackage. Each is timed from processing.run's call to its return, best of 3.
+loaded as a table, as a user loads one, to a GeoPackage. Points: a GeoPackage of NAD27 points
+in the state to a GeoPackage. Each is timed from processing.run's call to its return, best of
+3.
 """
 
 import random

@@ -257,12 +257,17 @@ class CarterToPoints(_CarterAlgorithm):
     def processAlgorithm(self, parameters, context, feedback):  # noqa: N802
         source = self._source(parameters, context)
         fields = source.fields()
-        column = find_field(fields.names(), self.parameterAsString(parameters, self.FIELD, context))
+        wanted = self.parameterAsString(parameters, self.FIELD, context)
+        column = find_field(fields.names(), wanted)
         layout = LAYOUTS[self.parameterAsEnum(parameters, self.LAYOUT, context)][0]
         lenient = self.parameterAsBool(parameters, self.LENIENT, context)
         out_fields, (_, _, error_field) = _added_fields(
             fields,
-            (("latitude", QVariant.Double), ("longitude", QVariant.Double), ("error", QVariant.String)),
+            (
+                ("latitude", QVariant.Double),
+                ("longitude", QVariant.Double),
+                ("error", QVariant.String),
+            ),
         )
         sink, destination = self._sink(
             parameters,
@@ -307,7 +312,11 @@ class CarterToPoints(_CarterAlgorithm):
             if total > 0:
                 feedback.setProgress(100.0 * done / total)
         failures.report(feedback, done, error_field)
-        return {self.OUTPUT: destination, "CONVERTED": done - failures.count, "FAILED": failures.count}
+        return {
+            self.OUTPUT: destination,
+            "CONVERTED": done - failures.count,
+            "FAILED": failures.count,
+        }
 
 
 def _point_of(geometry):
@@ -471,7 +480,7 @@ class PointsToCarter(_CarterAlgorithm):
         first_added = fields.count()
         total = source.featureCount()
         done = 0
-        reported = False
+        transformed = reported = False
         failures = _Failures()
         for chunk in _chunks(source.getFeatures(), CHUNK_ROWS):
             if feedback.isCanceled():
@@ -486,9 +495,10 @@ class PointsToCarter(_CarterAlgorithm):
                     try:
                         moved = transform.transform(point)
                         longitude, latitude = moved.x(), moved.y()
+                        transformed = True
                     except QgsCsException as error:
                         problem = f"The point cannot be transformed to NAD27: {error}"
-                    if problem is None and not (math.isfinite(latitude) and math.isfinite(longitude)):
+                    if problem is None and not math.isfinite(latitude + longitude):
                         problem = "The point cannot be transformed to NAD27"
                     elif problem is None and longitude > 0:
                         # The package reads a longitude without its sign, as west; a point
@@ -498,7 +508,8 @@ class PointsToCarter(_CarterAlgorithm):
                     problems[row] = problem
                 latitudes.append(latitude)
                 longitudes.append(longitude)
-            if not reported and len(problems) < len(chunk):
+            # The operation is known once QGIS has transformed a point.
+            if transformed and not reported:
                 report_transformation(transform, feedback)
                 reported = True
             texts, errors = carter.to_carter_many(latitudes, longitudes, expanded=expanded)
@@ -518,4 +529,8 @@ class PointsToCarter(_CarterAlgorithm):
             if total > 0:
                 feedback.setProgress(100.0 * done / total)
         failures.report(feedback, done, error_field)
-        return {self.OUTPUT: destination, "CONVERTED": done - failures.count, "FAILED": failures.count}
+        return {
+            self.OUTPUT: destination,
+            "CONVERTED": done - failures.count,
+            "FAILED": failures.count,
+        }

@@ -35,7 +35,7 @@ def test_metadata_names_the_package_version_and_the_provider(plugin_folder):
 
 LIBRARY_CASES = [
     # files in lib/carter, the running Python's suffixes, whether a problem is told
-    (["_carter.cpython-311-x86_64-linux-gnu.so"], [".cpython-311-x86_64-linux-gnu.so", ".so"], None),
+    (["_carter.cpython-311-x86_64-linux-gnu.so"], [".cpython-311-x86_64-linux-gnu.so"], None),
     (["_carter.abi3.so"], [".cpython-311-x86_64-linux-gnu.so", ".abi3.so", ".so"], None),
     (["_carter.cpython-311-x86_64-linux-gnu.so"], [".cpython-312-x86_64-linux-gnu.so", ".so"],
      "made for Python 3.11 on x86_64-linux-gnu"),
