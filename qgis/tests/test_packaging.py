@@ -149,6 +149,36 @@ def test_qgis_process_says_why_a_plugin_for_another_python_does_not_load(
     done = subprocess.run(["qgis_process.bin", "list"], capture_output=True, text=True,
                           env=environment, timeout=120)
     running = "%d.%d" % sys.version_info[:2]
-    assert f"made for Python 3.9 on x86_64-linux-gnu" in done.stderr
+    assert "made for Python 3.9 on x86_64-linux-gnu" in done.stderr
     assert f"this QGIS runs Python {running}" in done.stderr
     assert "cartertopoints" not in done.stdout
+
+
+class MessageBar:
+    def __init__(self):
+        self.messages = []
+
+    def pushMessage(self, title, text, level, duration):  # noqa: N802
+        self.messages.append((title, text, level, duration))
+
+
+class Interface:
+    def __init__(self):
+        self.bar = MessageBar()
+
+    def messageBar(self):  # noqa: N802
+        return self.bar
+
+
+def test_the_desktop_shows_the_problem_in_the_message_bar_until_closed(tmp_path, monkeypatch):
+    import carter_processing
+    from qgis.core import Qgis
+
+    interface = Interface()
+    monkeypatch.setattr(carter_processing, "LIBRARY", tmp_path)  # a library without the engine
+    plugin = carter_processing.classFactory(interface)
+    plugin.initGui()
+    [(title, text, level, duration)] = interface.bar.messages
+    assert "compiled engine is missing" in text and "qgis/build-zip.sh" in text
+    assert (level, duration) == (Qgis.Critical, 0)
+    plugin.unload()
