@@ -140,6 +140,29 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 namespace {
 
+// An identifier in front of a text result, kept on its line and apart from the result: a line
+// end or a tab inside it written as \n, \r or \t, a backslash as \\.
+void AppendEscapedIdentifier(std::string& out, std::string_view id) {
+  for (const char c : id) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
 class TextWriter final : public ResultWriter {
  public:
   TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
@@ -161,7 +184,7 @@ class TextWriter final : public ResultWriter {
       return;
     }
     if (outcome.id) {
-      out_ += *outcome.id;
+      AppendEscapedIdentifier(out_, *outcome.id);
       out_ += '\t';
     }
     if (!outcome.converted) {
