@@ -49,8 +49,9 @@ constexpr std::string_view ProgramHelp =
     "Exit codes of the dialogue: 0 at every regular end, 255 after Ctrl-C, 128 + the signal\n"
     "number after SIGTERM, SIGHUP or SIGQUIT, the runtime error's number when a file or the\n"
     "screen fails (101: a write did not complete). Of the commands: 0 when every record\n"
-    "converted, 1 when some could not be, 2 when the run could not be done. 2 for a command\n"
-    "line not understood.\n"
+    "converted, 1 when some could not be, 2 when the run could not be done, 128 + the signal\n"
+    "number after SIGINT, SIGTERM, SIGHUP or SIGQUIT, 141 when nobody reads the output any\n"
+    "more. 2 for a command line not understood.\n"
     "\n"
     "The manual page: man carter (carter(1)).\n";
 
