@@ -121,8 +121,13 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
     while (end_ - begin_ < ByteOrderMark.size() && Fill()) {
     }
     if (!error_.empty()) return Status::Failed;
-    if (std::string_view(buffer_.data() + begin_, end_ - begin_).substr(0, 3) == ByteOrderMark) {
-      begin_ += ByteOrderMark.size();
+    const std::string_view front(buffer_.data() + begin_, end_ - begin_);
+    if (front.substr(0, 3) == ByteOrderMark) begin_ += ByteOrderMark.size();
+    // Read as UTF-8, UTF-16 text would be a column of names with a NUL between every letter.
+    if (front.substr(0, 2) == "\xFF\xFE" || front.substr(0, 2) == "\xFE\xFF") {
+      error_ = name_ + ": the text is UTF-16 (its byte-order mark says so), carter reads UTF-8: " +
+               "convert it first, as iconv -f UTF-16 -t UTF-8 does";
+      return Status::Failed;
     }
   }
   std::size_t searched = begin_;

@@ -234,6 +234,17 @@ const Case Cases[] = {
      "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n",
      1,
      {}},
+    {"Utf16InputIsNamed",
+     {"to-latlong", "--from", "csv", "-i", "wells.csv"},
+     "",
+     {{"wells.csv", std::string("\xFF\xFE"
+                                "c\0a\0r\0t\0e\0r\0\n\0",
+                                16)}},
+     "",
+     "carter: wells.csv: the text is UTF-16 (its byte-order mark says so), carter reads UTF-8: "
+     "convert it first, as iconv -f UTF-16 -t UTF-8 does\n",
+     2,
+     {}},
     {"CsvMissingColumn",
      {"to-latlong", "--from", "csv"},
      "id,where\nW1,1200FNL 300FEL 10-C-23\n",
