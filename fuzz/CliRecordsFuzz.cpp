@@ -156,8 +156,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(bytesReader.Rest());
 
   const Read read = ReadWithReader(bytes, delimiter);
-  const std::size_t lineCount =
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  // UTF-16 text is refused whole.
+  if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    Require(read.spoilt && read.records.empty(), "UTF-16 text read");
+    return 0;
+  }
+  // Lines end at LF, CR LF or a CR alone.
+  std::size_t lineCount = 1;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && bytes.substr(at + 1, 1) != "\n")) ++lineCount;
+  }
   for (std::size_t i = 0; i < read.lines.size(); ++i) {
     Require(read.lines[i] >= 1 && read.lines[i] <= lineCount, "a line number outside the input");
     Require(i == 0 || read.lines[i] >= read.lines[i - 1], "line numbers fall");
@@ -214,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The lines reader: the LF-separated lines, CR LF or LF taken off.
+  // The lines reader: the lines ended by LF, CR LF or a CR alone, their line ends taken off;
+  // UTF-16 text is refused at once.
   carter::cli::LineInput input;
   input.FromText(bytes, "fuzz");
   const auto lines = carter::cli::MakeLinesReader(input, "carter");
@@ -223,14 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   carter::cli::Record record;
   std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
   while (lines->Next(record) == carter::cli::RecordReader::Status::Record) {
     Require(!rest.empty(), "a line after the end");
-    const std::size_t stop = std::min(rest.find('\n'), rest.size());
-    std::string_view line = rest.substr(0, stop);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string_view line = rest.substr(0, stop);
     Require(record.fields.size() == 1 && record.fields[0] == line, "a line read otherwise");
-    rest.remove_prefix(std::min(stop + 1, rest.size()));
+    const bool crLf = rest.substr(stop, 2) == "\r\n";
+    rest.remove_prefix(std::min(stop + (crLf ? 2 : 1), rest.size()));
   }
-  Require(rest.empty(), "lines left unread");
+  Require(rest.empty() || utf16, "lines left unread");
   return 0;
 }

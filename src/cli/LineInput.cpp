@@ -132,13 +132,22 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
   }
   std::size_t searched = begin_;
   for (;;) {
-    const void* lf =
-        end_ > searched ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
-    if (lf != nullptr) {
-      const std::size_t stop =
-          static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+    std::size_t stop = searched;
+    while (stop < end_ && buffer_[stop] != '\n' && buffer_[stop] != '\r') ++stop;
+    // A CR at the end of what is read may be the first half of CR LF: the next read tells.
+    const bool crWaits = stop + 1 == end_ && buffer_[stop] == '\r' && !atEnd_;
+    if (stop < end_ && !crWaits) {
+      if (buffer_[stop] == '\r' && stop + 1 < end_ && buffer_[stop + 1] == '\n') ++stop;
       line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
       begin_ = stop + 1;
+      ++lineNumber_;
+      return Status::Line;
+    }
+    if (atEnd_) {
+      // The last line, without a line end.
+      if (begin_ == end_) return Status::End;
+      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      begin_ = end_;
       ++lineNumber_;
       return Status::Line;
     }
@@ -147,17 +156,10 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
                std::to_string(MaxLineLength) + " bytes";
       return Status::Failed;
     }
-    const std::size_t kept = end_ - begin_;
-    if (!Fill()) {
-      if (!error_.empty()) return Status::Failed;
-      if (begin_ == end_) return Status::End;
-      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      begin_ = end_;
-      ++lineNumber_;
-      return Status::Line;
-    }
+    const std::size_t kept = stop - begin_;
+    if (!Fill() && !error_.empty()) return Status::Failed;
     // Fill moved the unread bytes to the front: go on searching behind them.
-    searched = kept;
+    searched = begin_ + kept;
   }
 }
 

@@ -1,6 +1,7 @@
 // An input of the command line read line by line: a file, standard input or a text in memory,
 // read in large blocks and handed out as views of its buffer. A UTF-8 byte-order mark at the
-// start is skipped. Lines end at LF; a CR in front of the LF is left to the reader of the line.
+// start is skipped. Lines end at LF, CR LF or a CR alone (old Mac files), and the line end is
+// left to the reader of the line.
 #pragma once
 
 #include <bit>
@@ -35,7 +36,7 @@ class LineInput {
   platform::SignalWatch* Signals() const { return signals_; }
 
   enum class Status { Line, End, Failed };
-  // The next line, with its LF when it has one; valid until the next call.
+  // The next line, with its line end when it has one; valid until the next call.
   Status Next(std::string_view& line) {
     // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
     if (started_) {
@@ -46,15 +47,24 @@ class LineInput {
         while (end_ - at >= 8) {
           std::uint64_t word = 0;
           std::memcpy(&word, buffer_.data() + at, sizeof word);
-          word ^= Ones * '\n';
-          const std::uint64_t lf = (word - Ones) & ~word & (Ones * 0x80);
-          if (lf != 0)
-            return TakeLineTo(at + static_cast<std::size_t>(std::countr_zero(lf) / 8), line);
+          const std::uint64_t lf = word ^ (Ones * '\n');
+          const std::uint64_t cr = word ^ (Ones * '\r');
+          const std::uint64_t ends =
+              ((lf - Ones) & ~lf & (Ones * 0x80)) | ((cr - Ones) & ~cr & (Ones * 0x80));
+          if (ends != 0) {
+            at += static_cast<std::size_t>(std::countr_zero(ends) / 8);
+            break;
+          }
           at += 8;
         }
       }
       for (; at < end_; ++at) {
         if (buffer_[at] == '\n') return TakeLineTo(at, line);
+        if (buffer_[at] == '\r') {
+          // A CR is a line end by itself, or the first half of CR LF: the next byte tells.
+          if (at + 1 == end_) break;
+          return TakeLineTo(buffer_[at + 1] == '\n' ? at + 1 : at, line);
+        }
       }
     }
     return NextFromFill(line);
@@ -85,7 +95,7 @@ class LineInput {
  private:
   bool Fill();
   bool WaitForInput();
-  // Hands out the line that ends with the LF at stop.
+  // Hands out the line whose line end ends at stop.
   Status TakeLineTo(std::size_t stop, std::string_view& line) {
     line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
     begin_ = stop + 1;
