@@ -200,8 +200,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     writeRow(read.header);
     for (const Fields& record : read.records) writeRow(record);
-    // Text that begins like a byte-order mark would lose it: a mark in front keeps it.
-    if (written.rfind("\xEF\xBB\xBF", 0) == 0) written.insert(0, "\xEF\xBB\xBF");
+    // Text that begins like a byte-order mark would lose it, or be refused as UTF-16: a UTF-8
+    // mark in front keeps it.
+    if (written.rfind("\xEF\xBB\xBF", 0) == 0 || written.rfind("\xFF\xFE", 0) == 0 ||
+        written.rfind("\xFE\xFF", 0) == 0) {
+      written.insert(0, "\xEF\xBB\xBF");
+    }
     const Read again = ReadWithReader(written, delimiter);
     // A header of one empty field writes an empty line, which is no record.
     if (!(read.header.size() == 1 && read.header[0].empty())) {

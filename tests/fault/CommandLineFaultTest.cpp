@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -327,6 +328,34 @@ TEST(CliCost, WideHeadersOfEqualOrEmptyNames) {
     const std::string last = std::string(name) + "_100000\":\"x\",\"carter\"";
     EXPECT_NE(run.out.find(last), std::string::npos);
   }
+}
+
+// The most memory a run took, in KiB: 300,000 badly quoted rows take no more than 3,000.
+long PeakMemoryOfRun(const WorkDirectory& directory, int rows) {
+  std::string csv = "carter,note\n";
+  for (int row = 0; row < rows; ++row) csv += "\"1200FNL 300FEL 10-C-23\"x,note\n";
+  directory.Write("bad.csv", csv);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    for (const int fd : {0, 1, 2}) ::dup2(null, fd);
+    if (::chdir(directory.Path().c_str()) != 0) ::_exit(127);
+    ::execl(CARTER_BINARY, CARTER_BINARY, "to-latlong", "--from", "csv", "--to", "csv", "-i",
+            "bad.csv", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  return usage.ru_maxrss;
+}
+
+TEST(CliCost, BadlyQuotedRowsTakeNoMoreMemoryTheMoreThereAre) {
+  const WorkDirectory directory;
+  const long few = PeakMemoryOfRun(directory, 3000);
+  const long many = PeakMemoryOfRun(directory, 300000);
+  EXPECT_LT(many, few + 8 * 1024) << few << " KiB for 3,000 rows";
 }
 
 // ---- signals ----
