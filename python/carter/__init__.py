@@ -361,6 +361,12 @@ def _is_missing(value: Any) -> bool:
     return type(value).__name__ in ("NAType", "NaTType")
 
 
+def _shown(value: Any) -> str:
+    """A value as a message quotes it: its repr, a long one cut with "..." at its end."""
+    text = repr(value)
+    return text if len(text) <= 40 else text[:37] + "..."
+
+
 def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, str]]:
     """The values as a 1-D float64 array, missing values as NaN (which the engine refuses with
     its message), and a message of its own for each row that is no number."""
@@ -388,10 +394,10 @@ def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, st
                 column[row] = math.nan if missing else float(value)
             except OverflowError:
                 column[row] = math.nan
-                messages[row] = f"{name[:-1].capitalize()} is too large for a number: {value!r:.40}"
+                messages[row] = f"{name[:-1].capitalize()} is too large for a number: {_shown(value)}"
             except Exception:  # noqa: BLE001
                 column[row] = math.nan
-                messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r:.80}"
+                messages[row] = f"{name[:-1].capitalize()} is not a number: {_shown(value)}"
     if column.ndim == 0:
         raise TypeError(f"{name} must be a sequence of numbers, not one number")
     if column.ndim != 1:

@@ -214,7 +214,7 @@ class Unreadable:
         ("north", -85.0, "Latitude is not a number: 'north'"),
         (37.5, "west", "Longitude is not a number: 'west'"),
         ("north", None, "Latitude is not a number: 'north'"),
-        (37.5, 10**400, "Longitude is too large for a number: " + repr(10**400)[:40]),
+        (37.5, 10**400, "Longitude is too large for a number: " + "1" + "0" * 36 + "..."),
         (Unreadable(), -85.0, "Latitude is not a number: <unreadable>"),
         (37.5 + 1j, -85.0, "Latitude is not a number: (37.5+1j)"),
     ],
