@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -263,6 +264,55 @@ TEST(CliOutputTargets, StandardOutputThatIsAPipeAndAFifoAreWrittenDirectly) {
   ::close(in);
   EXPECT_EQ(read, LatLong);
   EXPECT_EQ(directory.Names(), (std::vector<std::string>{"fifo", "in.txt"}));
+}
+
+// ---- standard input as given ----
+
+struct StandardInputCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string skipped;  // read by the shell before carter starts, as `read -r header` does
+  std::string input;
+  std::string out;
+};
+
+// Standard input is read from where it stands, whatever it is: a file at an offset, a socket.
+TEST(CliStandardInput, IsReadFromWhereItStandsWhateverItIs) {
+  const StandardInputCase cases[] = {
+      {"Lines", {"to-latlong"}, "header\n", std::string(Carter), std::string(LatLong)},
+      {"Csv",
+       {"to-latlong", "--from", "csv", "--to", "csv"},
+       "skipped\n",
+       "carter\n" + std::string(Carter),
+       "carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"},
+      {"Tsv",
+       {"to-carter", "--from", "tsv"},
+       "skipped\n",
+       "lat\tlon\n37.51\t-85.03\n",
+       "2427FNL0967FWL22 M54\n"},
+  };
+  for (const StandardInputCase& c : cases) {
+    const WorkDirectory directory;
+    directory.Write("in.txt", c.skipped + c.input);
+    const int atOffset = OpenFile(directory / "in.txt", O_RDONLY);
+    ASSERT_EQ(::lseek(atOffset, static_cast<off_t>(c.skipped.size()), SEEK_SET),
+              static_cast<off_t>(c.skipped.size()));
+    {
+      CarterRun run(directory, c.arguments, atOffset);
+      EXPECT_EQ(run.Wait(), 0) << c.name << " at an offset: " << run.err;
+      EXPECT_EQ(run.out, c.out) << c.name << " at an offset";
+    }
+    ::close(atOffset);
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
+    CarterRun run(directory, c.arguments, sockets[1]);
+    ::close(sockets[1]);
+    ASSERT_EQ(::write(sockets[0], c.input.data(), c.input.size()),
+              static_cast<ssize_t>(c.input.size()));
+    ::close(sockets[0]);
+    EXPECT_EQ(run.Wait(), 0) << c.name << " on a socket: " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.name << " on a socket";
+  }
 }
 
 // ---- owners, modes and directories ----
