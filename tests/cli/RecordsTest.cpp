@@ -119,10 +119,11 @@ const CsvCase CsvCases[] = {
      {"a"},
      {},
      "t:2: a quoted field is not closed before the end of the input"},
+    // A lone CR ends a line as well: the record after it starts on line 2.
     {"QuotedFieldAfterALoneCr",
      "a\r\"x\ny,w\nz\"\nv\n",
      {"a"},
-     {{1, {"x\ny,w\nz"}, ""}, {4, {"v"}, ""}},
+     {{2, {"x\ny,w\nz"}, ""}, {5, {"v"}, ""}},
      ""},
     {"Empty", "", {}, {}, ""},
     {"BadQuotingInTheHeader",
