@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "input/RecordFile.hpp"
-#include "platform/TextFile.hpp"
 
 namespace carter::cli {
 
@@ -246,8 +245,10 @@ class CsvReader final : public RecordReader {
   bool ended_ = false;
 };
 
-// Fixed-position records are read and cut by the input layer, as the dialogue reads them: lines
-// end at CR LF, CR or LF, Ctrl-Z ends the text, a record holds at most 2048 characters.
+// Fixed-position records: the input's lines (ended by CR LF, CR or LF), each cut into its fields
+// by the input layer, as the dialogue cuts them. A Ctrl-Z is an old DOS end mark only where
+// nothing but line ends follows it; anywhere else it is a byte of its record, so that every
+// line of the input gives its record.
 class FixedReader final : public RecordReader {
  public:
   FixedReader(LineInput& input, std::vector<FixedField> fields)
@@ -256,20 +257,13 @@ class FixedReader final : public RecordReader {
   Status Start(std::vector<std::string>& columns) override {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
-    file_.ReadDescriptor(input_.Descriptor(), input_.Signals());
     return Status::Record;
   }
 
   Status Next(Record& record) override {
     std::string_view line;
-    const input::RecordStatus status = input::ReadRecordView(file_, storage_, line);
-    if (status == input::RecordStatus::Failed) {
-      error_ = "cannot read " + input_.Name();
-      return Status::Failed;
-    }
-    if (status == input::RecordStatus::End) return Status::End;
-    // A byte-order mark in front of the first record is no part of its fields.
-    if (++records_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    const Status status = NextText(line);
+    if (status != Status::Record) return status;
     record.line = records_;
     record.fields.clear();
     record.problem.clear();
@@ -286,11 +280,72 @@ class FixedReader final : public RecordReader {
   }
 
  private:
+  static constexpr char CtrlZ = 26;
+
+  // The next line's text without its line end: the lines looked ahead at first.
+  Status TakeLine(std::string_view& text) {
+    if (emptyAhead_ > 0) {
+      --emptyAhead_;
+      text = {};
+      return Status::Record;
+    }
+    if (lineAhead_) {
+      lineAhead_ = false;
+      text = ahead_;
+      return Status::Record;
+    }
+    std::string_view line;
+    const Status status = FromInput(input_.Next(line));
+    if (status == Status::Failed) error_ = input_.Error();
+    text = WithoutLineEnd(line);
+    return status;
+  }
+
+  // The next record's text. A line that ends in a Ctrl-Z has the lines after it looked at: when
+  // only line ends follow, the text ends at the Ctrl-Z.
+  Status NextText(std::string_view& text) {
+    if (ended_) return Status::End;
+    Status status = TakeLine(text);
+    if (status != Status::Record) return status;
+    ++records_;
+    if (text.empty() || text.back() != CtrlZ) return Status::Record;
+    held_.assign(text);
+    std::size_t empty = 0;
+    for (;;) {
+      std::string_view next;
+      status = TakeLine(next);
+      if (status == Status::Failed) return status;
+      if (status == Status::End) {
+        ended_ = true;
+        held_.pop_back();
+        // A Ctrl-Z alone on the last line is no record.
+        if (held_.empty()) return Status::End;
+        text = held_;
+        return Status::Record;
+      }
+      if (next.empty()) {
+        ++empty;
+        continue;
+      }
+      // Text follows: the Ctrl-Z is data, and the lines looked at come next.
+      ahead_.assign(next);
+      lineAhead_ = true;
+      emptyAhead_ = empty;
+      text = held_;
+      return Status::Record;
+    }
+  }
+
   LineInput& input_;
   std::vector<FixedField> fields_;
-  platform::InputTextFile file_;
-  std::string storage_;
   std::size_t records_ = 0;
+  // The line that ends in a Ctrl-Z, kept while the lines after it are read.
+  std::string held_;
+  // Lines read ahead of their turn: so many empty ones, then ahead_.
+  std::size_t emptyAhead_ = 0;
+  bool lineAhead_ = false;
+  std::string ahead_;
+  bool ended_ = false;
 };
 
 }  // namespace

@@ -365,14 +365,46 @@ const Case Cases[] = {
      "(standard input):3: the carter field (6,22) reaches past the end of the record, \"short\"\n",
      1,
      {}},
-    {"FixedRecordsEndAtCrAndCtrlZ",
+    // Every line end ends a record; a Ctrl-Z with text after it is a byte of its record, so
+    // that each record gives its result.
+    {"FixedRecordsEndAtCrAndCtrlZIsData",
      {"to-latlong", "--from", "fixed", "--column", "0,22"},
      "1200FNL 300FEL 10-C-23\r0450FSL1200FWL05 C34  \r\n\x1a"
-     "1200FNL 300FEL 10-C-23\n",
+     "1200FNL 300FEL 10-C-23\n1200FNL\x1a"
+     "300FEL 10-C-23\n",
      {},
-     "36.730037 -87.584357\n36.734569 -86.745906\n",
+     "36.730037 -87.584357\n36.734569 -86.745906\n*\n*\n",
+     "(standard input):3: Bad or unexpected character in Carter coordinate, \"^Z\"\n"
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"^Z\"\n",
+     1,
+     {}},
+    // A Ctrl-Z followed by nothing but line ends is an old DOS end mark.
+    {"FixedCtrlZEndMark",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "1200FNL 300FEL 10-C-23\r\n\x1a\r\n\r\n",
+     {},
+     "36.730037 -87.584357\n",
      "",
      0,
+     {}},
+    {"FixedCtrlZEndMarkAtTheEndOfARecord",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "1200FNL 300FEL 10-C-23\n\n0450FSL1200FWL05 C34  \x1a",
+     {},
+     "36.730037 -87.584357\n*\n36.734569 -86.745906\n",
+     "(standard input):2: the carter field (0,22) reaches past the end of the record, \"\"\n",
+     1,
+     {}},
+    {"FixedCtrlZAtALineEndBeforeMoreRecords",
+     {"to-latlong", "--from", "fixed", "--id", "0,2", "--column", "2,22"},
+     "W1\x1a\n\n\nW2"
+     "1200FNL 300FEL 10-C-23\x1a\n",
+     {},
+     "W1\t*\n\t*\n\t*\nW2\t36.730037 -87.584357\n",
+     "(standard input):1: the carter field (2,22) reaches past the end of the record, \"^Z\"\n"
+     "(standard input):2: the id field (0,2) reaches past the end of the record, \"\"\n"
+     "(standard input):3: the id field (0,2) reaches past the end of the record, \"\"\n",
+     1,
      {}},
     {"FixedLatLong",
      {"to-carter", "--from", "fixed", "--lat", "3,10", "--lon", "13,7", "--to", "csv"},

@@ -449,12 +449,18 @@ TEST(CliSignals, ASignalEndsTheRunWithTheWholeRecordsAndNoTemporaryFile) {
 TEST(CliSignals, ASignalWhileBusyLeavesOnlyWholeRecords) {
   const WorkDirectory directory;
   directory.Write("in.txt", Repeat(Carter, 400000));
-  for (const auto delay : {5ms, 20ms, 60ms}) {
+  for (const auto delay : {0ms, 5ms, 20ms}) {
     const int in = OpenFile("/dev/null", O_RDONLY);
     const int out = OpenFile(directory / "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC);
     CarterRun run(directory, {"to-latlong", "-i", "in.txt"}, in, out);
     ::close(in);
     ::close(out);
+    // Once the run is under way (its first block written), a moment later.
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (fs::file_size(directory / "stdout.txt") == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
     std::this_thread::sleep_for(delay);
     ::kill(run.Pid(), SIGTERM);
     const int status = run.Wait();
