@@ -290,6 +290,11 @@ TEST(CliStandardInput, IsReadFromWhereItStandsWhateverItIs) {
        "skipped\n",
        "lat\tlon\n37.51\t-85.03\n",
        "2427FNL0967FWL22 M54\n"},
+      {"Fixed",
+       {"to-latlong", "--from", "fixed", "--column", "0,22"},
+       "header\n",
+       std::string(Carter),
+       std::string(LatLong)},
   };
   for (const StandardInputCase& c : cases) {
     const WorkDirectory directory;
