@@ -391,29 +391,23 @@ int Convert(const CommandOptions& options) {
   platform::PipeSignalIgnored pipeIgnored;
   platform::EndingSignalWatch signals;
   Messages messages;
-  std::vector<Source> sources;
-  if (!options.coordinates.empty()) {
-    Source source;
-    source.isArguments = true;
-    source.reader = std::make_unique<ArgumentsReader>(
-        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2);
-    sources.push_back(std::move(source));
-  } else {
-    const std::vector<std::string> names =
-        options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-    for (const std::string& name : names) {
-      Source source;
-      source.input = std::make_unique<LineInput>();
-      source.input->WatchSignals(&signals);
-      std::string error;
-      if (!source.input->Open(name, error)) return messages.RunFailed(error);
-      if (!options.output.empty() && options.output != "-" &&
-          (name == "-" ? IsStandardInput(options.output)
-                       : platform::SameFile(options.output, name))) {
-        return messages.RunFailed("the output " + options.output + " is an input of the run");
-      }
-      source.reader = ReaderOf(options, *source.input);
-      sources.push_back(std::move(source));
+  const bool fromArguments = !options.coordinates.empty();
+  const std::vector<std::string> names = fromArguments            ? std::vector<std::string>{}
+                                         : options.inputs.empty() ? std::vector<std::string>{"-"}
+                                                                  : options.inputs;
+  // Every input is looked at before anything is written, and each is opened again when its turn
+  // comes, so that descriptors and memory do not grow with the number of inputs.
+  for (const std::string& name : names) {
+    LineInput input;
+    std::string error;
+    // A FIFO is not opened to look at it: its writer would meet a reader that goes away.
+    struct stat status {};
+    const bool isFifo = ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    if (!isFifo && !input.Open(name, error)) return messages.RunFailed(error);
+    if (!options.output.empty() && options.output != "-" &&
+        (name == "-" ? IsStandardInput(options.output)
+                     : platform::SameFile(options.output, name))) {
+      return messages.RunFailed("the output " + options.output + " is an input of the run");
     }
   }
 
@@ -432,10 +426,7 @@ int Convert(const CommandOptions& options) {
   if (!output.Open(options.output, &signals, error)) return stopped(error);
   // Typed at a terminal or read there, each result shows at once; else it goes in large blocks.
   const bool readsTerminal =
-      options.coordinates.empty() &&
-      std::any_of(sources.begin(), sources.end(),
-                  [](const Source& source) { return source.input->IsStandardInput(); }) &&
-      ::isatty(STDIN_FILENO) == 1;
+      std::find(names.begin(), names.end(), "-") != names.end() && ::isatty(STDIN_FILENO) == 1;
   const bool eachRecord = readsTerminal || output.IsTerminal();
   output.WriteEachRecord(eachRecord);
   WriterSettings settings;
@@ -450,7 +441,18 @@ int Convert(const CommandOptions& options) {
   bool someFailed = false;
   Record record;
   Outcome outcome;
-  for (Source& source : sources) {
+  for (std::size_t next = 0; next < (fromArguments ? 1 : names.size()); ++next) {
+    Source source;
+    if (fromArguments) {
+      source.isArguments = true;
+      source.reader = std::make_unique<ArgumentsReader>(
+          options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2);
+    } else {
+      source.input = std::make_unique<LineInput>();
+      source.input->WatchSignals(&signals);
+      if (!source.input->Open(names[next], error)) return messages.RunFailed(error);
+      source.reader = ReaderOf(options, *source.input);
+    }
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
     RecordReader::Status status = source.reader->Start(header);

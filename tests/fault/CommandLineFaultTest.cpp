@@ -385,6 +385,25 @@ TEST(CliCost, WideHeadersOfEqualOrEmptyNames) {
   }
 }
 
+// Inputs are opened one after another: 3,000 of them under a limit of 32 descriptors.
+TEST(CliCost, ManyInputsNeedNoMoreDescriptorsThanOne) {
+  const WorkDirectory directory;
+  std::vector<std::string> arguments{"to-latlong"};
+  for (int input = 0; input < 3000; ++input) {
+    const std::string name = "in" + std::to_string(input) + ".txt";
+    directory.Write(name, Carter);
+    arguments.insert(arguments.end(), {"-i", name});
+  }
+  const int in = OpenFile("/dev/null", O_RDONLY);
+  CarterRun run(directory, arguments, in, -1, [] {
+    const rlimit few{32, 32};
+    ::setrlimit(RLIMIT_NOFILE, &few);
+  });
+  ::close(in);
+  EXPECT_EQ(run.Wait(), 0) << run.err;
+  EXPECT_EQ(run.out, Repeat(LatLong, 3000));
+}
+
 // The most memory a run took, in KiB: 300,000 badly quoted rows take no more than 3,000.
 long PeakMemoryOfRun(const WorkDirectory& directory, int rows) {
   std::string csv = "carter,note\n";
