@@ -66,10 +66,6 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   out += '"';
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
-// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
 std::size_t Utf8SequenceLength(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char first = byte(0);
@@ -97,8 +93,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   }
   return length;
 }
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";

@@ -56,6 +56,10 @@ void AppendNumber(std::string& out, double value);
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
 
+// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
+// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text);
+
 // A JSON string, quotes included, always valid UTF-8: a byte that is no part of a valid UTF-8
 // sequence becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);
