@@ -121,7 +121,7 @@ int UsageError(std::string_view message, std::string_view helpCommand) {
 
 // The options both commands have.
 void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& from,
-                      std::string& to) {
+                      std::string& to, std::string& order) {
   command
       .add_option("-i,--input", options.inputs,
                   "Read records from FILE (- for standard input); repeatable")
@@ -134,9 +134,33 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& f
   command.add_option("--from", from, "Input format: lines (default), csv, tsv, fixed")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"lines", "csv", "tsv", "fixed"}));
-  command.add_option("--to", to, "Output format: text (default), csv, tsv, geojson")
+  command
+      .add_option("--to", to,
+                  "Output format: text (default), csv, tsv, geojson, gpkg (GeoPackage; also "
+                  "for an -o name ending in .gpkg), kml (also for .kml)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson"}));
+      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson", "gpkg", "kml"}));
+  command
+      .add_option("--datum", options.datum,
+                  std::string(options.direction == Direction::ToLatLong
+                                  ? "Datum of the latitudes and longitudes written"
+                                  : "Datum of the latitudes and longitudes read") +
+                      ": NAD27 (default; WGS84 for kml), NAD83, WGS84 or EPSG:NNNN of a "
+                      "geographic CRS, shifted by PROJ")
+      ->type_name("DATUM");
+  command
+      .add_option("--precision", options.precision,
+                  "Decimals of the latitudes and longitudes written, 0 to 12 (default 6)")
+      ->type_name("N");
+  command
+      .add_option("--order", order,
+                  options.direction == Direction::ToLatLong
+                      ? "latlong (default) or longlat: the order of the numbers in text, csv "
+                        "and tsv output"
+                      : "latlong (default) or longlat: the order of the numbers in a line or "
+                        "the arguments")
+      ->type_name("ORDER")
+      ->check(CLI::IsMember({"latlong", "longlat"}));
   command
       .add_option("--id", options.id, "Column of an identifier (written in front of text results)")
       ->type_name("COLUMN");
@@ -160,10 +184,10 @@ InputFormat InputFormatNamed(const std::string& name) {
 }
 
 OutputFormat OutputFormatNamed(const std::string& name) {
-  static const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::Text},
-                                                              {"csv", OutputFormat::Csv},
-                                                              {"tsv", OutputFormat::Tsv},
-                                                              {"geojson", OutputFormat::GeoJson}};
+  static const std::map<std::string, OutputFormat> formats = {
+      {"text", OutputFormat::Text},       {"csv", OutputFormat::Csv},
+      {"tsv", OutputFormat::Tsv},         {"geojson", OutputFormat::GeoJson},
+      {"gpkg", OutputFormat::GeoPackage}, {"kml", OutputFormat::Kml}};
   return formats.at(name);
 }
 
@@ -178,6 +202,7 @@ int RunCommandLine(int argc, char** argv) {
   std::string from = "lines";
   std::string to = "text";
   std::string layout = "auto";
+  std::string order = "latlong";
 
   CLI::App app("Carter coordinates to latitude and longitude and back", "carter");
   app.set_help_flag();
@@ -193,7 +218,7 @@ int RunCommandLine(int argc, char** argv) {
       ->add_option("carter", toLatLongOptions.coordinates,
                    "Carter coordinates to convert, one an argument ('1200FNL 300FEL 10-C-23')")
       ->type_name("CARTER");
-  AddCommonOptions(*toLatLong, toLatLongOptions, from, to);
+  AddCommonOptions(*toLatLong, toLatLongOptions, from, to, order);
   toLatLong
       ->add_option("--column", toLatLongOptions.column,
                    "Column of the Carter text (default: the column named carter, any case)")
@@ -218,7 +243,7 @@ int RunCommandLine(int argc, char** argv) {
                    "Latitudes and longitudes by pairs, decimal (37.51 -85.03) or degrees, "
                    "minutes and seconds ('37 30 36' '-85 1 48')")
       ->type_name("LATITUDE LONGITUDE");
-  AddCommonOptions(*toCarter, toCarterOptions, from, to);
+  AddCommonOptions(*toCarter, toCarterOptions, from, to, order);
   toCarter
       ->add_option("--lat", toCarterOptions.latitude,
                    "Column of the latitude (default: latitude or lat, any case)")
@@ -251,6 +276,14 @@ int RunCommandLine(int argc, char** argv) {
   CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
   options.from = InputFormatNamed(from);
   options.to = OutputFormatNamed(to);
+  options.formatGiven = command->count("--to") > 0;
+  // A GeoPackage or KML file named as one, without --to.
+  if (!options.formatGiven && HasExtension(options.output, ".gpkg")) {
+    options.to = OutputFormat::GeoPackage;
+  } else if (!options.formatGiven && HasExtension(options.output, ".kml")) {
+    options.to = OutputFormat::Kml;
+  }
+  options.order = order == "longlat" ? Order::LongLat : Order::LatLong;
   options.layout = layout == "feet-first"      ? Layout::FeetFirst
                    : layout == "section-first" ? Layout::SectionFirst
                                                : Layout::Auto;

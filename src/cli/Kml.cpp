@@ -88,9 +88,10 @@ class KmlWriter final : public ResultWriter {
     out += "</ExtendedData>";
     if (outcome.converted) {
       out += "<Point><coordinates>";
-      AppendNumber(out, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      AppendDegrees(out, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude,
+                    settings_.precision);
       out += ',';
-      AppendNumber(out, outcome.latitude);
+      AppendDegrees(out, outcome.latitude, settings_.precision);
       out += "</coordinates></Point>";
     }
     out += "</Placemark>";

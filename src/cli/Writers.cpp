@@ -6,9 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "carter/NumberText.hpp"
+#include "cli/Kml.hpp"
 
 namespace carter::cli {
 
@@ -37,6 +39,13 @@ void AppendNumber(std::string& out, double value) {
   // Left uninitialised: the writer fills what it returns.
   char text[MaxRealTextLength];
   out.append(text, WriteNumber(text, value));
+}
+
+void AppendDegrees(std::string& out, double value, int decimals) {
+  if (decimals == 6) return AppendNumber(out, value);
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  out.append(text, static_cast<std::size_t>(length));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -140,6 +149,7 @@ class TextWriter final : public ResultWriter {
 
   void Write(const Record&, const Outcome& outcome) override {
     if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id &&
+        settings_.precision == 6 && settings_.order == Order::LatLong &&
         IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude)) {
       // The usual line, written straight at the end of the output: a copy from a buffer would
       // read back at once the small pieces just stored there, and wait for them.
@@ -159,9 +169,12 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      AppendNumber(out_, outcome.latitude);
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
       out_ += ' ';
-      AppendNumber(out_, outcome.longitude);
+      AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
     } else {
       out_ += outcome.carter;
     }
@@ -190,8 +203,9 @@ class CsvWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>& columns) override {
     for (const std::string& column : columns) Field(column);
     if (settings_.direction == Direction::ToLatLong) {
-      Field("latitude");
-      Field("longitude");
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      Field(latitudeFirst ? "latitude" : "longitude");
+      Field(latitudeFirst ? "longitude" : "latitude");
     } else {
       Field("carter");
     }
@@ -214,10 +228,17 @@ class CsvWriter final : public ResultWriter {
       for (const std::string_view field : record.fields) Field(field);
     }
     if (settings_.direction == Direction::ToLatLong) {
+      const bool latitudeFirst = settings_.order == Order::LatLong;
       Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.latitude);
+      if (outcome.converted) {
+        AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                      settings_.precision);
+      }
       Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.longitude);
+      if (outcome.converted) {
+        AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                      settings_.precision);
+      }
     } else {
       // A Carter text holds no delimiter, quote or line end.
       Separate();
@@ -235,7 +256,8 @@ class CsvWriter final : public ResultWriter {
   // written, for a number of 2^32 or more, which the general path writes.
   bool WritePlainRow(const Record& record, const Outcome& outcome) {
     const bool toLatLong = settings_.direction == Direction::ToLatLong;
-    if (toLatLong && !(IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude))) {
+    if (toLatLong && !(IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude) &&
+                       settings_.precision == 6 && settings_.order == Order::LatLong)) {
       return false;
     }
     // The fields as read with their delimiters, the new columns, the empty error column, the
@@ -297,12 +319,23 @@ class GeoJsonWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>& columns) override {
     std::vector<std::string> taken;
     for (const std::string& column : columns) keys_.push_back(Key(taken, column));
-    // to-latlong has its Carter text among the input's columns already.
-    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
+    // to-latlong has its Carter text among the input's columns already, and adds the point's
+    // latitude and longitude as numbers.
+    if (settings_.direction == Direction::ToCarter) {
+      carterKey_ = Key(taken, "carter");
+    } else {
+      latitudeKey_ = Key(taken, "latitude");
+      longitudeKey_ = Key(taken, "longitude");
+    }
     errorKey_ = Key(taken, "error");
-    // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
-    out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
+    // WGS84 is RFC 7946's own CRS, named by nothing; another is named the way GDAL reads it
+    // (RFC 7946 readers ignore the member).
+    if (settings_.epsg != 4326) {
+      out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::)";
+      out_ += std::to_string(settings_.epsg);
+      out_ += R"("}},)";
+    }
     out_ += R"("features":[)";
     out_ += settings_.lineEnd;
   }
@@ -317,9 +350,10 @@ class GeoJsonWriter final : public ResultWriter {
     if (outcome.converted && outcome.hasPoint) {
       out_ += R"({"type":"Point","coordinates":[)";
       // West is negative whatever sign the input gave; the state lies wholly west.
-      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      AppendDegrees(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude,
+                    settings_.precision);
       out_ += ',';
-      AppendNumber(out_, outcome.latitude);
+      AppendDegrees(out_, outcome.latitude, settings_.precision);
       out_ += "]}";
     } else {
       out_ += "null";
@@ -327,8 +361,26 @@ class GeoJsonWriter final : public ResultWriter {
     out_ += R"(,"properties":{)";
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       out_ += keys_[i];
-      AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
+      // An empty cell holds no value.
+      if (i < record.fields.size() && !record.fields[i].empty()) {
+        AppendJsonString(out_, record.fields[i]);
+      } else {
+        out_ += "null";
+      }
       out_ += ',';
+    }
+    if (!latitudeKey_.empty()) {
+      const bool point = outcome.converted && outcome.hasPoint;
+      for (const auto& [key, value] : {std::pair{&latitudeKey_, outcome.latitude},
+                                       std::pair{&longitudeKey_, outcome.longitude}}) {
+        out_ += *key;
+        if (point) {
+          AppendDegrees(out_, value, settings_.precision);
+        } else {
+          out_ += "null";
+        }
+        out_ += ',';
+      }
     }
     if (!carterKey_.empty()) {
       out_ += carterKey_;
@@ -367,6 +419,8 @@ class GeoJsonWriter final : public ResultWriter {
   std::string& out_;
   std::vector<std::string> keys_;
   std::string carterKey_;
+  std::string latitudeKey_;
+  std::string longitudeKey_;
   std::string errorKey_;
   std::size_t written_ = 0;
 };
@@ -382,6 +436,11 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
       return std::make_unique<CsvWriter>(settings, out);
     case OutputFormat::GeoJson:
       return std::make_unique<GeoJsonWriter>(settings, out);
+    case OutputFormat::Kml:
+      return MakeKmlWriter(settings, out);
+    case OutputFormat::GeoPackage:
+      // Writes a file of its own: made by MakeGeoPackageWriter.
+      return nullptr;
   }
   return nullptr;
 }
