@@ -54,19 +54,24 @@ constexpr std::string_view ProgramHelp =
     "The manual page: man carter (carter(1)).\n";
 
 constexpr std::string_view DatumNote =
-    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), and so\n"
-    "is every latitude and longitude carter reads and writes. NAD83 and WGS84 positions of the\n"
-    "same well lie about 10 m away in Kentucky. To have NAD83, pipe the text output through\n"
-    "PROJ's cs2cs (it needs PROJ's NADCON grid, Debian package proj-data):\n"
-    "  carter to-latlong -i wells.txt | cs2cs -f %.6f EPSG:4267 EPSG:4269\n"
-    "GeoJSON output names NAD27 in a crs member (EPSG:4267), as GDAL and QGIS read it.\n";
+    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), the\n"
+    "default of every latitude and longitude carter reads and writes. NAD83 and WGS84 positions\n"
+    "of the same well lie about 10 m away in Kentucky: --datum NAD83 (or WGS84, or EPSG:NNNN of\n"
+    "a geographic CRS) has PROJ shift them, with the operation PROJ chooses for Kentucky, the\n"
+    "one cs2cs takes. Standard error names it and its accuracy once. Its exact operations need\n"
+    "the NADCON grid us_noaa_conus.tif, which Debian's proj-data does not hold: without it PROJ\n"
+    "falls back to one of about 10 to 14 m, and carter warns. Install the grid with\n"
+    "'projsync --file us_noaa_conus.tif' (proj-bin), or set PROJ_NETWORK=ON.\n"
+    "GeoJSON and GeoPackage output name their datum's CRS (EPSG:4267 for NAD27; GeoJSON on WGS84\n"
+    "names none, as RFC 7946 wants); KML is always WGS84.\n";
 
 constexpr std::string_view CommonNote =
     "Input: the arguments, else the files of -i (- for standard input), else standard input.\n"
     "Every record gives one result, in order: a record that cannot be converted gives * (text),\n"
-    "an empty result with its message in the error column (csv, tsv) or a feature without a\n"
-    "geometry (geojson), and FILE:LINE: message on standard error. Exit status: 0 when every\n"
-    "record converted, 1 when some could not be, 2 when the run could not be done.\n"
+    "an empty result with its message in the error column (csv, tsv), a feature without a\n"
+    "geometry (geojson, gpkg) or a placemark without a point in the folder Not converted (kml),\n"
+    "and FILE:LINE: message on standard error. Exit status: 0 when every record converted, 1\n"
+    "when some could not be, 2 when the run could not be done.\n"
     "csv and tsv input has a header row; columns are named by header or by number from 1;\n"
     "fixed input names each field by OFFSET,LENGTH (OFFSET: the characters in front of it).\n"
     "\n"
@@ -79,6 +84,9 @@ constexpr std::string_view ToLatLongExamples =
     "  carter to-latlong < wells.txt                      one Carter text a line\n"
     "  carter to-latlong --from csv --to csv -i wells.csv -o wells-located.csv\n"
     "  carter to-latlong --from csv --column location --to geojson -i wells.csv -o wells.geojson\n"
+    "  carter to-latlong --from csv --datum NAD83 -i wells.csv -o wells.gpkg   a GeoPackage\n"
+    "  carter to-latlong --from csv --id api -i wells.csv -o wells.kml    for Google Earth\n"
+    "  carter to-latlong --precision 8 --order longlat < wells.txt       x first, 8 decimals\n"
     "  carter to-latlong --from fixed --id 0,5 --column 5,22 -i records.txt\n"
     "\n";
 
@@ -91,6 +99,7 @@ constexpr std::string_view ToCarterExamples =
     "  carter to-carter < points.txt       a latitude and a longitude a line: 37.51 -85.03\n"
     "  carter to-carter --from csv --lat y --lon x --to csv -i points.csv -o points-carter.csv\n"
     "  carter to-carter --from fixed --id 0,8 --lat 9,10 --lon 20,11 -i records.txt\n"
+    "  carter to-carter --datum WGS84 38.2 -84.9        a GPS reading\n"
     "\n";
 
 // Writes all of text; false when it could not be written whole.
