@@ -674,6 +674,9 @@ TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.csv"},
             "");
   RunCarter(directory.path(), {"to-latlong", "-o", "out.txt", "x"}, "");
+  // A GeoPackage, written by SQLite, of a run that fails on its input.
+  RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.gpkg"},
+            "");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
     names.push_back(entry.path().filename().string());
