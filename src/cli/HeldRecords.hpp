@@ -45,8 +45,6 @@ class HeldRecords {
     record.line = held.line;
     record.fields.assign(held.fields.begin(), held.fields.end());
     record.problem = held.problem;
-    record.plainFor = 0;
-    record.plainText = {};
     outcome.converted = held.converted;
     outcome.hasPoint = held.hasPoint;
     outcome.latitude = held.latitude;

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <carter/carter.hpp>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -15,11 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "carter/CarterText.hpp"
-#include "carter/Failure.hpp"
-#include "carter/Grid.hpp"
-#include "carter/NumberText.hpp"
-#include "carter/Parser.hpp"
 #include "cli/Datum.hpp"
 #include "cli/GeoPackageWriter.hpp"
 #include "cli/HeldRecords.hpp"
@@ -130,7 +125,7 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     });
   };
   if (!wanted.empty()) {
-    if (const std::optional<std::int16_t> number = ParseIntegerText(wanted)) {
+    if (const std::optional<std::int16_t> number = ParseInteger(wanted)) {
       if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
         return static_cast<std::size_t>(*number - 1);
       }
@@ -162,8 +157,8 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
 std::optional<FixedField> FixedFieldOf(std::string name, std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int16_t> offset = ParseIntegerText(text.substr(0, comma));
-  const std::optional<std::int16_t> length = ParseIntegerText(text.substr(comma + 1));
+  const std::optional<std::int16_t> offset = ParseInteger(text.substr(0, comma));
+  const std::optional<std::int16_t> length = ParseInteger(text.substr(comma + 1));
   if (!offset || !length || *offset < 0 || *length < 1) return std::nullopt;
   if (*offset + *length > static_cast<int>(MaxFixedRecordLength)) return std::nullopt;
   return FixedField{std::move(name), *offset, *length};
@@ -262,139 +257,92 @@ class Converter {
   // A new input: auto layout is told again from its first text.
   void StartInput() { layout_ = options_.layout; }
 
-  // Sets every field of outcome. One Outcome serves the whole run: a new one a record would be
-  // cleared whole first, a block store that costs about as much as reading the text.
+  // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
     if (options_.direction == Direction::ToCarter) {
       if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
       return;
     }
-    outcome.id.reset();
+    outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
+    outcome.carter = record.fields[columns.carter];
     if (!record.problem.empty()) {
-      return Set(outcome, false, false, 0.0, 0.0, record.fields[columns.carter], record.problem);
+      outcome.error = record.problem;
+      return;
     }
-    ToLatLong(record.fields[columns.carter], outcome);
+    ToLatLong(outcome);
   }
 
   // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
   // converted; false, with the reason in outcome, when there is none.
   bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome.id.reset();
+    outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
     if (!record.problem.empty()) {
-      Set(outcome, false, false, 0.0, 0.0, {}, record.problem);
+      outcome.error = record.problem;
       return false;
     }
-    std::string_view latitude = record.fields[columns.latitude];
-    std::string_view longitude = record.fields[columns.longitude];
-    if (columns.sharedLatLong) {
-      // The line's view read as its two halves, as the reader stored it: one load of the whole
-      // view would wait for both stores.
-      const std::string_view& field = record.fields[0];
-      const char* const data = field.data();
-      const std::size_t size = field.size();
-      if (!SplitLatLong({data, size}, latitude, longitude, error_)) {
-        Set(outcome, false, false, 0.0, 0.0, {}, error_);
-        return false;
-      }
+    std::string_view latitudeText = record.fields[columns.latitude];
+    std::string_view longitudeText = record.fields[columns.longitude];
+    if (columns.sharedLatLong &&
+        !SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) {
+      outcome.error = error_;
+      return false;
     }
     // A pair of a line or of the arguments, x first.
-    if (columns.longitudeFirst) std::swap(latitude, longitude);
-    double latitudeValue = 0;
-    double longitudeValue = 0;
-    if (!ReadLatitudeOrLongitude(latitude, "latitude", latitudeValue, error_) ||
-        !ReadLatitudeOrLongitude(longitude, "longitude", longitudeValue, error_)) {
-      Set(outcome, false, false, 0.0, 0.0, {}, error_);
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    double latitude = 0;
+    double longitude = 0;
+    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
+        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+      outcome.error = error_;
       return false;
     }
-    Set(outcome, false, true, latitudeValue, longitudeValue, {}, {});
+    outcome.hasPoint = true;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
     return true;
   }
 
-  // The second half of to-carter: the Carter location of a NAD27 point into outcome, which
-  // keeps the point it holds.
+  // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
+  // the point it holds.
   void Locate(double latitude, double longitude, Outcome& outcome) {
-    // A point inside the state: the public call's own path, taken here without its Result, whose
-    // location would be copied out piece by piece, each load waiting for the stores just made.
-    CarterLocation location;
-    if (!detail::LatLongToLocation(latitude, longitude, location, failure_)) {
-      return ToCarterFailed(latitude, longitude, outcome);
-    }
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    const char* const end = WriteCarter(carterText_.data(), location, form);
-    const std::string_view carter(
-        carterText_.data(),
-        end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
-    outcome.converted = end != nullptr;
-    outcome.carter = carter;
+    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
+    if (!text) return Failed(text.error(), outcome);
+    carterText_ = text.value();
+    outcome.converted = true;
+    outcome.carter = carterText_;
     outcome.error = {};
   }
 
  private:
-  // Every field but the identifier.
-  static void Set(Outcome& outcome, bool converted, bool hasPoint, double latitude,
-                  double longitude, std::string_view carter, std::string_view error) {
-    outcome.converted = converted;
-    outcome.hasPoint = hasPoint;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
-    outcome.carter = carter;
-    outcome.error = error;
-  }
-
-  void ToLatLong(std::string_view text, Outcome& outcome) {
-    // A text in a form that carter writes, converted: the public call's own first path, taken
-    // here without its Result, which would send the point through memory and be destroyed
-    // again; the point goes straight into the outcome.
-    CarterLocation location;
-    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
-        detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
-      outcome.converted = true;
-      outcome.hasPoint = true;
-      outcome.carter = text;
-      outcome.error = {};
-      return;
-    }
-    ToLatLongByCall(text, outcome);
-  }
-
-  // The public call: for the first text, whose layout may be told first, every other text and
-  // every failure. Out of line, so that the usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
+  // outcome.carter to its point.
+  void ToLatLong(Outcome& outcome) {
     if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(text);
-      if (!layout) return Failed(text, layout.error(), outcome);
+      const Result<Layout> layout = DetectLayout(outcome.carter);
+      if (!layout) return Failed(layout.error(), outcome);
       layout_ = layout.value();
     }
-    const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(text, point.error(), outcome);
-    Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
+    const Result<LatLong> point =
+        carter::ToLatLong(outcome.carter, ReadOptions{layout_, options_.lenient});
+    if (!point) return Failed(point.error(), outcome);
+    outcome.converted = true;
+    outcome.hasPoint = true;
+    outcome.latitude = point.value().latitude;
+    outcome.longitude = point.value().longitude;
   }
 
-  // A Carter text that could not be converted, with the engine's message.
-  void Failed(std::string_view text, const Error& error, Outcome& outcome) {
+  // A record that could not be converted, with the engine's message.
+  void Failed(const Error& error, Outcome& outcome) {
     error_ = error.message;
-    Set(outcome, false, false, 0.0, 0.0, text, error_);
-  }
-
-  // A point without a Carter location, with the public call's message. Out of line, so that the
-  // usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToCarterFailed(double latitude, double longitude, Outcome& outcome) {
-    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
-    error_ = location ? std::string() : location.error().message;
-    outcome.converted = false;
-    outcome.carter = {};
     outcome.error = error_;
   }
 
   const CommandOptions& options_;
   Layout layout_ = Layout::Auto;
   std::string error_;
-  // Written by the engine only when a conversion fails; the message is then taken again
-  // from the public call.
-  detail::Failure failure_;
-  std::array<char, MaxCarterTextLength> carterText_{};
+  std::string carterText_;
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).

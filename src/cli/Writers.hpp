@@ -62,7 +62,7 @@ class ResultWriter {
 // A writer appending to out.
 std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);
 
-// A real with 6 decimals, as the rest of carter writes it, without padding.
+// A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
 void AppendNumber(std::string& out, double value);
 
 // A latitude or longitude with decimals (0..MaxPrecision) decimals, by the same rule.

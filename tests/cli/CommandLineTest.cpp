@@ -517,6 +517,16 @@ const Case Cases[] = {
      "",
      0,
      {}},
+    // The south-east corner of 21-A-18 lies at 36 30 north, 88 west: a half rounds away from
+    // zero.
+    {"PrecisionNoneRoundsAHalfAwayFromZero",
+     {"to-latlong", "--precision", "0", "0000FSL0000FEL21 A18"},
+     "",
+     {},
+     "37 -88\n",
+     "",
+     0,
+     {}},
     {"PrecisionTwelve",
      {"to-latlong", "--precision", "12", "1200FNL 300FEL 10-C-23"},
      "",
@@ -887,6 +897,22 @@ TEST(CommandLineKml, ReadBackByOgrinfo) {
            std::string("ID[\"EPSG\",4326]]"),
        }) {
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
+}
+
+// Standard input is read as the program finds it: a line its caller has read already is not
+// read again, in every input format.
+TEST(CommandLineInput, StandardInputIsReadOnFromWhereItStands) {
+  const WorkDirectory directory;
+  const std::string input = directory.Path("input");
+  directory.Write("input", "header\n1200FNL 300FEL 10-C-23\n");
+  for (const std::string from : {"lines", "fixed"}) {
+    const std::string command = "read header; exec \"$0\" to-latlong --from " + from +
+                                (from == "fixed" ? " --column 0,22" : "");
+    const Ran ran = carter::test::RunProgram("/bin/sh", {"-c", command, CARTER_BINARY}, input);
+    EXPECT_EQ(ran.out, "36.730037 -87.584357\n") << from;
+    EXPECT_EQ(ran.err, "") << from;
+    EXPECT_EQ(ran.status, 0) << from;
   }
 }
 
