@@ -56,19 +56,24 @@ constexpr std::string_view ProgramHelp =
     "The manual page: man carter (carter(1)).\n";
 
 constexpr std::string_view DatumNote =
-    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), and so\n"
-    "is every latitude and longitude carter reads and writes. NAD83 and WGS84 positions of the\n"
-    "same well lie about 10 m away in Kentucky. To have NAD83, pipe the text output through\n"
-    "PROJ's cs2cs (it needs PROJ's NADCON grid, Debian package proj-data):\n"
-    "  carter to-latlong -i wells.txt | cs2cs -f %.6f EPSG:4267 EPSG:4269\n"
-    "GeoJSON output names NAD27 in a crs member (EPSG:4267), as GDAL and QGIS read it.\n";
+    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), the\n"
+    "default of every latitude and longitude carter reads and writes. NAD83 and WGS84 positions\n"
+    "of the same well lie about 10 m away in Kentucky: --datum NAD83 (or WGS84, or EPSG:NNNN of\n"
+    "a geographic CRS) has PROJ shift them, with the operation PROJ chooses for Kentucky, the\n"
+    "one cs2cs takes. Standard error names it and its accuracy once. Its exact operations need\n"
+    "the NADCON grid us_noaa_conus.tif, which Debian's proj-data does not hold: without it PROJ\n"
+    "falls back to one of about 10 to 14 m, and carter warns. Install the grid with\n"
+    "'projsync --file us_noaa_conus.tif' (proj-bin), or set PROJ_NETWORK=ON.\n"
+    "GeoJSON and GeoPackage output name their datum's CRS (EPSG:4267 for NAD27; GeoJSON on WGS84\n"
+    "names none, as RFC 7946 wants); KML is always WGS84.\n";
 
 constexpr std::string_view CommonNote =
     "Input: the arguments, else the files of -i (- for standard input), else standard input.\n"
     "Every record gives one result, in order: a record that cannot be converted gives * (text),\n"
-    "an empty result with its message in the error column (csv, tsv) or a feature without a\n"
-    "geometry (geojson), and FILE:LINE: message on standard error. Exit status: 0 when every\n"
-    "record converted, 1 when some could not be, 2 when the run could not be done.\n"
+    "an empty result with its message in the error column (csv, tsv), a feature without a\n"
+    "geometry (geojson, gpkg) or a placemark without a point in the folder Not converted (kml),\n"
+    "and FILE:LINE: message on standard error. Exit status: 0 when every record converted, 1\n"
+    "when some could not be, 2 when the run could not be done.\n"
     "csv and tsv input has a header row; columns are named by header or by number from 1;\n"
     "fixed input names each field by OFFSET,LENGTH (OFFSET: the characters in front of it).\n"
     "\n"
@@ -81,6 +86,9 @@ constexpr std::string_view ToLatLongExamples =
     "  carter to-latlong < wells.txt                      one Carter text a line\n"
     "  carter to-latlong --from csv --to csv -i wells.csv -o wells-located.csv\n"
     "  carter to-latlong --from csv --column location --to geojson -i wells.csv -o wells.geojson\n"
+    "  carter to-latlong --from csv --datum NAD83 -i wells.csv -o wells.gpkg   a GeoPackage\n"
+    "  carter to-latlong --from csv --id api -i wells.csv -o wells.kml    for Google Earth\n"
+    "  carter to-latlong --precision 8 --order longlat < wells.txt       x first, 8 decimals\n"
     "  carter to-latlong --from fixed --id 0,5 --column 5,22 -i records.txt\n"
     "\n";
 
@@ -93,6 +101,7 @@ constexpr std::string_view ToCarterExamples =
     "  carter to-carter < points.txt       a latitude and a longitude a line: 37.51 -85.03\n"
     "  carter to-carter --from csv --lat y --lon x --to csv -i points.csv -o points-carter.csv\n"
     "  carter to-carter --from fixed --id 0,8 --lat 9,10 --lon 20,11 -i records.txt\n"
+    "  carter to-carter --datum WGS84 38.2 -84.9        a GPS reading\n"
     "\n";
 
 // Writes all of text; false when it could not be written whole.
@@ -126,7 +135,7 @@ int UsageError(std::string_view message, std::string_view helpCommand) {
 
 // The options both commands have.
 void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& from,
-                      std::string& to) {
+                      std::string& to, std::string& order) {
   command
       .add_option("-i,--input", options.inputs,
                   "Read records from FILE (- for standard input); repeatable, one FILE each")
@@ -141,9 +150,33 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& f
   command.add_option("--from", from, "Input format: lines (default), csv, tsv, fixed")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"lines", "csv", "tsv", "fixed"}));
-  command.add_option("--to", to, "Output format: text (default), csv, tsv, geojson")
+  command
+      .add_option("--to", to,
+                  "Output format: text (default), csv, tsv, geojson, gpkg (GeoPackage; also "
+                  "for an -o name ending in .gpkg), kml (also for .kml)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson"}));
+      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson", "gpkg", "kml"}));
+  command
+      .add_option("--datum", options.datum,
+                  std::string(options.direction == Direction::ToLatLong
+                                  ? "Datum of the latitudes and longitudes written"
+                                  : "Datum of the latitudes and longitudes read") +
+                      ": NAD27 (default; WGS84 for kml), NAD83, WGS84 or EPSG:NNNN of a "
+                      "geographic CRS, shifted by PROJ")
+      ->type_name("DATUM");
+  command
+      .add_option("--precision", options.precision,
+                  "Decimals of the latitudes and longitudes written, 0 to 12 (default 6)")
+      ->type_name("N");
+  command
+      .add_option("--order", order,
+                  options.direction == Direction::ToLatLong
+                      ? "latlong (default) or longlat: the order of the numbers in text, csv "
+                        "and tsv output"
+                      : "latlong (default) or longlat: the order of the numbers in a line or "
+                        "the arguments")
+      ->type_name("ORDER")
+      ->check(CLI::IsMember({"latlong", "longlat"}));
   command
       .add_option("--id", options.id, "Column of an identifier (written in front of text results)")
       ->type_name("COLUMN");
@@ -167,10 +200,10 @@ InputFormat InputFormatNamed(const std::string& name) {
 }
 
 OutputFormat OutputFormatNamed(const std::string& name) {
-  static const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::Text},
-                                                              {"csv", OutputFormat::Csv},
-                                                              {"tsv", OutputFormat::Tsv},
-                                                              {"geojson", OutputFormat::GeoJson}};
+  static const std::map<std::string, OutputFormat> formats = {
+      {"text", OutputFormat::Text},       {"csv", OutputFormat::Csv},
+      {"tsv", OutputFormat::Tsv},         {"geojson", OutputFormat::GeoJson},
+      {"gpkg", OutputFormat::GeoPackage}, {"kml", OutputFormat::Kml}};
   return formats.at(name);
 }
 
@@ -185,6 +218,7 @@ int RunCommandLine(int argc, char** argv) {
   std::string from = "lines";
   std::string to = "text";
   std::string layout = "auto";
+  std::string order = "latlong";
 
   CLI::App app("Carter coordinates to latitude and longitude and back", "carter");
   app.set_help_flag();
@@ -200,7 +234,7 @@ int RunCommandLine(int argc, char** argv) {
       ->add_option("carter", toLatLongOptions.coordinates,
                    "Carter coordinates to convert, one an argument ('1200FNL 300FEL 10-C-23')")
       ->type_name("CARTER");
-  AddCommonOptions(*toLatLong, toLatLongOptions, from, to);
+  AddCommonOptions(*toLatLong, toLatLongOptions, from, to, order);
   toLatLong
       ->add_option("--column", toLatLongOptions.column,
                    "Column of the Carter text (default: the column named carter, any case)")
@@ -225,7 +259,7 @@ int RunCommandLine(int argc, char** argv) {
                    "Latitudes and longitudes by pairs, decimal (37.51 -85.03) or degrees, "
                    "minutes and seconds ('37 30 36' '-85 1 48')")
       ->type_name("LATITUDE LONGITUDE");
-  AddCommonOptions(*toCarter, toCarterOptions, from, to);
+  AddCommonOptions(*toCarter, toCarterOptions, from, to, order);
   toCarter
       ->add_option("--lat", toCarterOptions.latitude,
                    "Column of the latitude (default: latitude or lat, any case)")
@@ -258,6 +292,14 @@ int RunCommandLine(int argc, char** argv) {
   CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
   options.from = InputFormatNamed(from);
   options.to = OutputFormatNamed(to);
+  options.formatGiven = command->count("--to") > 0;
+  // A GeoPackage or KML file named as one, without --to.
+  if (!options.formatGiven && HasExtension(options.output, ".gpkg")) {
+    options.to = OutputFormat::GeoPackage;
+  } else if (!options.formatGiven && HasExtension(options.output, ".kml")) {
+    options.to = OutputFormat::Kml;
+  }
+  options.order = order == "longlat" ? Order::LongLat : Order::LatLong;
   options.layout = layout == "feet-first"      ? Layout::FeetFirst
                    : layout == "section-first" ? Layout::SectionFirst
                                                : Layout::Auto;

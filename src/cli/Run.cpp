@@ -8,12 +8,17 @@
 #include <algorithm>
 #include <carter/carter.hpp>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "cli/Datum.hpp"
+#include "cli/GeoPackageWriter.hpp"
+#include "cli/HeldRecords.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
@@ -27,6 +32,9 @@ namespace {
 
 // Bytes of messages gathered before they are written to standard error.
 constexpr std::size_t MessageFlushSize = 64 * 1024;
+
+// Records whose points go to PROJ in one call, when the datum is shifted.
+constexpr std::size_t ShiftBatch = 4096;
 
 // Messages for standard error, written in blocks.
 class Messages {
@@ -66,12 +74,13 @@ class Messages {
 // longitude, a record.
 class ArgumentsReader final : public RecordReader {
  public:
-  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord)
-      : arguments_(arguments), perRecord_(perRecord) {}
+  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord, Order order)
+      : arguments_(arguments), perRecord_(perRecord), order_(order) {}
 
   Status Start(std::vector<std::string>& columns) override {
-    columns = perRecord_ == 1 ? std::vector<std::string>{"carter"}
-                              : std::vector<std::string>{"latitude", "longitude"};
+    columns = perRecord_ == 1            ? std::vector<std::string>{"carter"}
+              : order_ == Order::LatLong ? std::vector<std::string>{"latitude", "longitude"}
+                                         : std::vector<std::string>{"longitude", "latitude"};
     return Status::Record;
   }
 
@@ -88,6 +97,7 @@ class ArgumentsReader final : public RecordReader {
  private:
   const std::vector<std::string>& arguments_;
   std::size_t perRecord_;
+  Order order_;
   std::size_t next_ = 0;
 };
 
@@ -166,6 +176,8 @@ struct Columns {
   std::optional<std::size_t> id;
   // The latitude and the longitude share one field, a line.
   bool sharedLatLong = false;
+  // A pair of a line or of the arguments comes longitude first (--order longlat).
+  bool longitudeFirst = false;
 };
 
 // One input with its reader.
@@ -210,6 +222,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   if (isArguments || options.from == InputFormat::Lines) {
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
+    columns.longitudeFirst = options.order == Order::LongLat;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -250,25 +263,61 @@ class Converter {
 
   // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
+    if (options_.direction == Direction::ToCarter) {
+      if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
+      return;
+    }
     outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
-    const bool toLatLong = options_.direction == Direction::ToLatLong;
-    if (toLatLong) outcome.carter = record.fields[columns.carter];
+    outcome.carter = record.fields[columns.carter];
     if (!record.problem.empty()) {
       outcome.error = record.problem;
       return;
     }
-    if (toLatLong) return ToLatLong(outcome);
-    if (!columns.sharedLatLong) {
-      return ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
+    ToLatLong(outcome);
+  }
+
+  // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
+  // converted; false, with the reason in outcome, when there is none.
+  bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
+    outcome = {};
+    if (columns.id) outcome.id = record.fields[*columns.id];
+    if (!record.problem.empty()) {
+      outcome.error = record.problem;
+      return false;
     }
-    std::string_view latitude;
-    std::string_view longitude;
-    if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) {
+    std::string_view latitudeText = record.fields[columns.latitude];
+    std::string_view longitudeText = record.fields[columns.longitude];
+    if (columns.sharedLatLong &&
+        !SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) {
       outcome.error = error_;
-      return;
+      return false;
     }
-    ToCarter(latitude, longitude, outcome);
+    // A pair of a line or of the arguments, x first.
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    double latitude = 0;
+    double longitude = 0;
+    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
+        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+      outcome.error = error_;
+      return false;
+    }
+    outcome.hasPoint = true;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
+    return true;
+  }
+
+  // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
+  // the point it holds.
+  void Locate(double latitude, double longitude, Outcome& outcome) {
+    const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
+    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
+    if (!text) return Failed(text.error(), outcome);
+    carterText_ = text.value();
+    outcome.converted = true;
+    outcome.carter = carterText_;
+    outcome.error = {};
   }
 
  private:
@@ -286,25 +335,6 @@ class Converter {
     outcome.hasPoint = true;
     outcome.latitude = point.value().latitude;
     outcome.longitude = point.value().longitude;
-  }
-
-  void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
-    double latitude = 0;
-    double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
-      outcome.error = error_;
-      return;
-    }
-    outcome.hasPoint = true;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
-    const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
-    if (!text) return Failed(text.error(), outcome);
-    carterText_ = text.value();
-    outcome.converted = true;
-    outcome.carter = carterText_;
   }
 
   // A record that could not be converted, with the engine's message.
@@ -328,6 +358,14 @@ bool IsStandardInput(const std::string& name) {
          input.st_ino == file.st_ino;
 }
 
+// A GeoPackage's layer: its file's name without the folder and the .gpkg.
+std::string LayerName(const std::string& output) {
+  std::string name = output.substr(output.rfind('/') + 1);
+  constexpr std::string_view Extension = ".gpkg";
+  if (HasExtension(name, Extension)) name.resize(name.size() - Extension.size());
+  return name.empty() ? "wells" : name;
+}
+
 // Where a record's message points: FILE:LINE, or the argument.
 std::string WhereOf(const Source& source, const Record& record, const CommandOptions& options) {
   if (!source.isArguments) return source.input->Name() + ":" + std::to_string(record.line);
@@ -336,6 +374,14 @@ std::string WhereOf(const Source& source, const Record& record, const CommandOpt
 }
 
 }  // namespace
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return name.size() > extension.size() &&
+         std::equal(extension.begin(), extension.end(),
+                    name.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
 
 bool CheckOptions(const CommandOptions& options, std::string& problem) {
   const bool toLatLong = options.direction == Direction::ToLatLong;
@@ -353,6 +399,25 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
     if (!toLatLong && options.coordinates.size() % 2 != 0) {
       problem = "latitudes and longitudes come by pairs, but " +
                 std::to_string(options.coordinates.size()) + " arguments were given";
+      return false;
+    }
+  }
+  if (options.precision < 0 || options.precision > MaxPrecision) {
+    problem = "--precision " + std::to_string(options.precision) + ": decimals are 0 to " +
+              std::to_string(MaxPrecision);
+    return false;
+  }
+  const bool toFile = !options.output.empty() && options.output != "-";
+  if (options.to == OutputFormat::GeoPackage && !toFile) {
+    problem = "a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg";
+    return false;
+  }
+  for (const auto& [extension, format, name] :
+       {std::tuple{".gpkg", OutputFormat::GeoPackage, "gpkg"},
+        std::tuple{".kml", OutputFormat::Kml, "kml"}}) {
+    if (toFile && HasExtension(options.output, extension) && options.to != format) {
+      problem = "the output " + options.output + " is named as " + name +
+                " but --to asks for another format";
       return false;
     }
   }
@@ -429,24 +494,149 @@ int Convert(const CommandOptions& options) {
       std::find(names.begin(), names.end(), "-") != names.end() && ::isatty(STDIN_FILENO) == 1;
   const bool eachRecord = readsTerminal || output.IsTerminal();
   output.WriteEachRecord(eachRecord);
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  const bool kml = options.to == OutputFormat::Kml;
+  // The datum of the points written (to-latlong) or read (to-carter); KML is WGS84 by its
+  // definition.
+  const std::string datumName = !options.datum.empty() ? options.datum
+                                : kml && toLatLong     ? "WGS84"
+                                                       : "NAD27";
+  if (kml && !DatumsAvailable()) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition, which this carter, built without "
+        "PROJ, cannot give: write GeoJSON or a GeoPackage (on NAD27)");
+  }
+  const std::optional<Datum> datum = DatumNamed(datumName, error);
+  if (!datum) return messages.RunFailed(error);
+  if (kml && toLatLong && datum->epsg != Wgs84Code) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition: --to kml takes no --datum but "
+        "WGS84 (the default for KML)");
+  }
+  // The shifts of a batch of points: into the datum asked for from NAD27 (to-latlong), from it
+  // to NAD27 (to-carter), and for to-carter's KML from it to WGS84.
+  std::unique_ptr<DatumShift> fromNad27;
+  std::unique_ptr<DatumShift> toNad27;
+  std::unique_ptr<DatumShift> toMap;
+  if (!datum->IsNad27()) {
+    auto& shift = toLatLong ? fromNad27 : toNad27;
+    shift = toLatLong ? DatumShift::Between(Nad27(), *datum, error)
+                      : DatumShift::Between(*datum, Nad27(), error);
+    if (!shift) return messages.RunFailed(error);
+  }
+  if (kml && !toLatLong && datum->epsg != Wgs84Code) {
+    std::optional<Datum> wgs84 = DatumNamed("WGS84", error);
+    if (wgs84) toMap = DatumShift::Between(*datum, *wgs84, error);
+    if (!toMap) return messages.RunFailed(error);
+  }
+  const bool shifted = fromNad27 || toNad27 || toMap;
+
   WriterSettings settings;
   settings.direction = options.direction;
   settings.format = options.to;
   settings.lineEnd = options.crlf ? "\r\n" : "\n";
-  const std::unique_ptr<ResultWriter> writer = MakeWriter(settings, output.Text());
-
+  settings.precision = options.precision;
+  settings.order = options.order;
+  settings.epsg = kml ? Wgs84Code : datum->epsg;
+  std::unique_ptr<ResultWriter> writer;
+  if (options.to == OutputFormat::GeoPackage && output.File().empty()) {
+    return messages.RunFailed("cannot write a GeoPackage to " + options.output +
+                              ": it is written to a file of its own");
+  }
+  if (options.to == OutputFormat::GeoPackage) {
+    writer =
+        MakeGeoPackageWriter(settings, output.File(), LayerName(options.output), *datum, error);
+    if (!writer) return messages.RunFailed(error);
+  } else {
+    writer = MakeWriter(settings, output.Text());
+  }
+  // Writes a result; false when it could not be written.
+  const auto write = [&](const Record& record, const Outcome& outcome) {
+    writer->Write(record, outcome);
+    return output.Written() && writer->Problem().empty();
+  };
+  const auto writeFailed = [&] {
+    return stopped(writer->Problem().empty() ? output.Error() : std::string(writer->Problem()));
+  };
   Converter converter(options);
   std::optional<std::vector<std::string>> firstHeader;
   std::string firstName;
   bool someFailed = false;
   Record record;
   Outcome outcome;
+
+  // With another datum: the records of a batch held, their points shifted in one call each way,
+  // then to-carter's located, and all written in order.
+  HeldRecords held(eachRecord ? 1 : ShiftBatch);
+  std::vector<double> latitudes;
+  std::vector<double> longitudes;
+  std::vector<double> mapLatitudes;
+  std::vector<double> mapLongitudes;
+  const auto shiftPoints = [&](DatumShift& shift, std::vector<double>& lats,
+                               std::vector<double>& longs) {
+    shift.Shift(lats.data(), longs.data(), lats.size());
+    for (const std::string& line : shift.Report()) messages.Line(line);
+  };
+  const auto writeHeld = [&]() -> bool {
+    latitudes.clear();
+    longitudes.clear();
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        latitudes.push_back(outcome.latitude);
+        longitudes.push_back(outcome.longitude);
+      }
+    }
+    mapLatitudes = latitudes;
+    mapLongitudes = longitudes;
+    if (fromNad27) shiftPoints(*fromNad27, latitudes, longitudes);
+    if (toNad27) shiftPoints(*toNad27, latitudes, longitudes);
+    if (toMap) shiftPoints(*toMap, mapLatitudes, mapLongitudes);
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        const double latitude = latitudes[point];
+        const double longitude = longitudes[point];
+        const double mapLatitude = mapLatitudes[point];
+        const double mapLongitude = mapLongitudes[point];
+        ++point;
+        if (std::isnan(latitude) || std::isnan(mapLatitude)) {
+          error = "PROJ cannot shift this point from " + (toLatLong ? "NAD27" : datum->name) +
+                  " to " +
+                  (toLatLong ? datum->name
+                   : toNad27 ? "NAD27"
+                             : "WGS84");
+          outcome.converted = false;
+          outcome.error = error;
+        } else if (toLatLong) {
+          outcome.latitude = latitude;
+          outcome.longitude = longitude;
+        } else {
+          converter.Locate(latitude, longitude, outcome);
+          if (toMap) {
+            outcome.latitude = mapLatitude;
+            outcome.longitude = mapLongitude;
+          }
+        }
+      }
+      if (!outcome.converted) {
+        someFailed = true;
+        messages.Line(held.Where(i) + ": " + std::string(outcome.error));
+      }
+      if (!write(record, outcome)) return false;
+      if (eachRecord) messages.Flush();
+    }
+    held.Clear();
+    return true;
+  };
+
   for (std::size_t next = 0; next < (fromArguments ? 1 : names.size()); ++next) {
     Source source;
     if (fromArguments) {
       source.isArguments = true;
       source.reader = std::make_unique<ArgumentsReader>(
-          options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2);
+          options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2, options.order);
     } else {
       source.input = std::make_unique<LineInput>();
       source.input->WatchSignals(&signals);
@@ -476,19 +666,33 @@ int Convert(const CommandOptions& options) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
       if (status == RecordReader::Status::End) break;
+      if (shifted) {
+        if (toLatLong) {
+          converter.Convert(record, columns, outcome);
+        } else {
+          converter.ReadPoint(record, columns, outcome);
+        }
+        held.Add(record, outcome, WhereOf(source, record, options));
+        if (held.Full() && !writeHeld()) return writeFailed();
+        continue;
+      }
       converter.Convert(record, columns, outcome);
       if (!outcome.converted) {
         someFailed = true;
         messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));
       }
-      writer->Write(record, outcome);
-      if (!output.Written()) return stopped(output.Error());
+      if (!write(record, outcome)) return writeFailed();
       if (eachRecord) messages.Flush();
     }
   }
-  // An input without a header gives no csv at all, but still a valid GeoJSON document.
-  if (!firstHeader && options.to == OutputFormat::GeoJson) writer->Begin({});
-  if (firstHeader || options.to == OutputFormat::GeoJson) writer->End();
+  if (shifted && !writeHeld()) return writeFailed();
+  // An input without a header gives no csv at all, but still a valid GeoJSON, GeoPackage or
+  // KML document.
+  const bool document = options.to != OutputFormat::Text && options.to != OutputFormat::Csv &&
+                        options.to != OutputFormat::Tsv;
+  if (!firstHeader && document) writer->Begin({});
+  if (firstHeader || document) writer->End();
+  if (!writer->Problem().empty()) return writeFailed();
   if (!output.Finish(error)) return stopped(error);
   return someFailed ? ExitSomeFailed : ExitConverted;
 }

@@ -1,4 +1,4 @@
-// Text, csv/tsv and GeoJSON results.
+// Text, csv/tsv and GeoJSON results; KML and GeoPackage in files of their own.
 #include "cli/Writers.hpp"
 
 #include <algorithm>
@@ -6,11 +6,18 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cli/Kml.hpp"
+
 namespace carter::cli {
 
 void AppendNumber(std::string& out, double value) {
   char text[MaxDegreesTextLength];
   out.append(text, WriteDegrees(text, value));
+}
+
+void AppendDegrees(std::string& out, double value, int decimals) {
+  char text[MaxDegreesTextLength];
+  out.append(text, WriteDegrees(text, value, decimals));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -28,8 +35,6 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   }
   out += '"';
 }
-
-namespace {
 
 // The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
 // none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
@@ -60,8 +65,6 @@ std::size_t Utf8SequenceLength(std::string_view text) {
   }
   return length;
 }
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";
@@ -138,9 +141,12 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      AppendNumber(out_, outcome.latitude);
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
       out_ += ' ';
-      AppendNumber(out_, outcome.longitude);
+      AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
     } else {
       out_ += outcome.carter;
     }
@@ -164,8 +170,9 @@ class CsvWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>& columns) override {
     for (const std::string& column : columns) Field(column);
     if (settings_.direction == Direction::ToLatLong) {
-      Field("latitude");
-      Field("longitude");
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      Field(latitudeFirst ? "latitude" : "longitude");
+      Field(latitudeFirst ? "longitude" : "latitude");
     } else {
       Field("carter");
     }
@@ -176,10 +183,17 @@ class CsvWriter final : public ResultWriter {
   void Write(const Record& record, const Outcome& outcome) override {
     for (const std::string_view field : record.fields) Field(field);
     if (settings_.direction == Direction::ToLatLong) {
+      const bool latitudeFirst = settings_.order == Order::LatLong;
       Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.latitude);
+      if (outcome.converted) {
+        AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                      settings_.precision);
+      }
       Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.longitude);
+      if (outcome.converted) {
+        AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                      settings_.precision);
+      }
     } else {
       // A Carter text holds no delimiter, quote or line end.
       Separate();
@@ -240,12 +254,23 @@ class GeoJsonWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>& columns) override {
     UniqueNames names;
     for (const std::string& column : columns) keys_.push_back(Key(names.Of(column)));
-    // to-latlong has its Carter text among the input's columns already.
-    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(names.Of("carter"));
+    // to-latlong has its Carter text among the input's columns already, and adds the point's
+    // latitude and longitude as numbers.
+    if (settings_.direction == Direction::ToCarter) {
+      carterKey_ = Key(names.Of("carter"));
+    } else {
+      latitudeKey_ = Key(names.Of("latitude"));
+      longitudeKey_ = Key(names.Of("longitude"));
+    }
     errorKey_ = Key(names.Of("error"));
-    // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
-    out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
+    // WGS84 is RFC 7946's own CRS, named by nothing; another is named the way GDAL reads it
+    // (RFC 7946 readers ignore the member).
+    if (settings_.epsg != 4326) {
+      out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::)";
+      out_ += std::to_string(settings_.epsg);
+      out_ += R"("}},)";
+    }
     out_ += R"("features":[)";
     out_ += settings_.lineEnd;
   }
@@ -260,9 +285,10 @@ class GeoJsonWriter final : public ResultWriter {
     if (outcome.converted && outcome.hasPoint) {
       out_ += R"({"type":"Point","coordinates":[)";
       // West is negative whatever sign the input gave; the state lies wholly west.
-      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      AppendDegrees(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude,
+                    settings_.precision);
       out_ += ',';
-      AppendNumber(out_, outcome.latitude);
+      AppendDegrees(out_, outcome.latitude, settings_.precision);
       out_ += "]}";
     } else {
       out_ += "null";
@@ -270,8 +296,26 @@ class GeoJsonWriter final : public ResultWriter {
     out_ += R"(,"properties":{)";
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       out_ += keys_[i];
-      AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
+      // An empty cell holds no value.
+      if (i < record.fields.size() && !record.fields[i].empty()) {
+        AppendJsonString(out_, record.fields[i]);
+      } else {
+        out_ += "null";
+      }
       out_ += ',';
+    }
+    if (!latitudeKey_.empty()) {
+      const bool point = outcome.converted && outcome.hasPoint;
+      for (const auto& [key, value] : {std::pair{&latitudeKey_, outcome.latitude},
+                                       std::pair{&longitudeKey_, outcome.longitude}}) {
+        out_ += *key;
+        if (point) {
+          AppendDegrees(out_, value, settings_.precision);
+        } else {
+          out_ += "null";
+        }
+        out_ += ',';
+      }
     }
     if (!carterKey_.empty()) {
       out_ += carterKey_;
@@ -310,6 +354,8 @@ class GeoJsonWriter final : public ResultWriter {
   std::string& out_;
   std::vector<std::string> keys_;
   std::string carterKey_;
+  std::string latitudeKey_;
+  std::string longitudeKey_;
   std::string errorKey_;
   std::size_t written_ = 0;
 };
@@ -325,6 +371,11 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
       return std::make_unique<CsvWriter>(settings, out);
     case OutputFormat::GeoJson:
       return std::make_unique<GeoJsonWriter>(settings, out);
+    case OutputFormat::Kml:
+      return MakeKmlWriter(settings, out);
+    case OutputFormat::GeoPackage:
+      // Writes a file of its own: made by MakeGeoPackageWriter.
+      return nullptr;
   }
   return nullptr;
 }

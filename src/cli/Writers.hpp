@@ -14,7 +14,12 @@
 namespace carter::cli {
 
 enum class Direction { ToLatLong, ToCarter };
-enum class OutputFormat { Text, Csv, Tsv, GeoJson };
+enum class OutputFormat { Text, Csv, Tsv, GeoJson, GeoPackage, Kml };
+// The order of latitude and longitude in text, csv and tsv: latitude first, or x first.
+enum class Order { LatLong, LongLat };
+
+// Decimals of latitudes and longitudes that --precision takes.
+inline constexpr int MaxPrecision = 12;
 
 // What became of one record.
 struct Outcome {
@@ -35,6 +40,11 @@ struct WriterSettings {
   Direction direction = Direction::ToLatLong;
   OutputFormat format = OutputFormat::Text;
   std::string_view lineEnd = "\n";
+  // Decimals of latitudes and longitudes.
+  int precision = 6;
+  Order order = Order::LatLong;
+  // The EPSG code of the points' CRS: 4267 (NAD27), 4326 (WGS84), ...
+  int epsg = 4267;
 };
 
 class ResultWriter {
@@ -45,6 +55,8 @@ class ResultWriter {
   virtual void Write(const Record& record, const Outcome& outcome) = 0;
   // Once, after the last record (also when there was none).
   virtual void End() = 0;
+  // Why a writer that writes a file of its own failed (a GeoPackage); empty while it has not.
+  virtual std::string_view Problem() const { return {}; }
 };
 
 // A writer appending to out.
@@ -53,8 +65,15 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
 // A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
 void AppendNumber(std::string& out, double value);
 
+// A latitude or longitude with decimals (0..MaxPrecision) decimals, by the same rule.
+void AppendDegrees(std::string& out, double value, int decimals);
+
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
+
+// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
+// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text);
 
 // A JSON string, quotes included, always valid UTF-8: a byte that is no part of a valid UTF-8
 // sequence becomes U+FFFD.
