@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <carter/carter.hpp>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "cli/Kml.hpp"
+#include "cli/UniqueNames.hpp"
 
 namespace carter::cli {
 
@@ -223,27 +222,6 @@ class CsvWriter final : public ResultWriter {
   std::string& out_;
   char delimiter_;
   bool atRowStart_ = true;
-};
-
-// Names made unique: a name already taken gets "_2", "_3", ... behind it. Each name's next
-// number is kept, so that a header of many equal names costs time in proportion to its size.
-class UniqueNames {
- public:
-  std::string Of(const std::string& name) {
-    if (taken_.insert(name).second) return name;
-    std::size_t& next = next_.try_emplace(name, 2).first->second;
-    for (;; ++next) {
-      std::string unique = name + "_" + std::to_string(next);
-      if (taken_.insert(unique).second) {
-        ++next;
-        return unique;
-      }
-    }
-  }
-
- private:
-  std::unordered_set<std::string> taken_;
-  std::unordered_map<std::string, std::size_t> next_;
 };
 
 class GeoJsonWriter final : public ResultWriter {
