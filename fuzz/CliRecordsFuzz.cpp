@@ -1,10 +1,10 @@
-// Fuzz target: the record readers of the command line on arbitrary bytes. Checks: the csv/tsv
-// reader gives exactly the records libcsv gives when it reads the whole input in one go (where
-// libcsv reads it without a quoting error), each padded or cut to the header's width; records
-// written back with the csv writer read back the same; line numbers never fall and stay within the
-// input; every field written as a JSON string is
-// valid JSON and valid UTF-8; the lines reader gives the LF-separated lines without their line
-// ends.
+// Fuzz target: the record readers of the command line on arbitrary bytes. Checks: wherever
+// libcsv's strict reading of the whole input in one go succeeds, the csv/tsv reader reads it too
+// and gives exactly libcsv's records, each padded or cut to the header's width (elsewhere it reads
+// quotes as Python's csv module does, which libcsv's strict reading refuses); records written back
+// with the csv writer read back the same; line numbers never fall and stay within the input; every
+// field written as a JSON string is valid JSON and valid UTF-8; the lines reader gives the lines
+// without their line ends.
 //
 // Input: one byte choosing the delimiter (even: comma, odd: tab), then the bytes of the input.
 #include <csv.h>
@@ -30,7 +30,7 @@ struct Read {
   Fields header;
   std::vector<Fields> records;
   std::vector<std::size_t> lines;
-  bool spoilt = false;  // a record with broken quoting, or a failed input
+  bool spoilt = false;  // a failed input
 };
 
 Read ReadWithReader(std::string_view bytes, char delimiter) {
@@ -47,7 +47,6 @@ Read ReadWithReader(std::string_view bytes, char delimiter) {
     const auto status = reader->Next(record);
     if (status == carter::cli::RecordReader::Status::Failed) read.spoilt = true;
     if (status != carter::cli::RecordReader::Status::Record) break;
-    if (record.problem.rfind("bad quoting", 0) == 0) read.spoilt = true;
     read.records.emplace_back(record.fields.begin(), record.fields.end());
     read.lines.push_back(record.line);
   }
@@ -156,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Reference reference = ReadWithLibcsv(bytes, delimiter);
-  Require(reference.failed == read.spoilt, "bad quoting found otherwise than by libcsv");
   if (!reference.failed) {
+    Require(!read.spoilt, "an input that libcsv reads is refused");
     Require(!reference.records.empty() || read.header.empty(), "a header libcsv does not see");
     if (!reference.records.empty()) {
       Require(reference.records[0] == read.header, "the header differs from libcsv's");

@@ -307,23 +307,28 @@ const Case Cases[] = {
      "(standard input):4: Bad or unexpected character in Carter coordinate, \"^[\"\n",
      1,
      {}},
-    {"CsvBadQuotingSpoilsItsRecordOnly",
+    // No field is emptied by another field's quoting: the Carter text beside an odd quote is
+    // converted, and a good row follows a badly quoted one.
+    {"CsvQuotesInsideFieldsAreCharacters",
      {"to-latlong", "--from", "csv", "--to", "csv"},
      "carter,note\n1200FNL 300FEL 10-C-23,5\" pipe\n\"1200FNL 300FEL 10-C-23\"x,y\n"
      "1200FNL 300FEL 10-C-23,\"ok\"\n",
      {},
      "carter,note,latitude,longitude,error\n"
-     "1200FNL 300FEL 10-C-23,,,,\"bad quoting: a quote inside a field that is not quoted, or text "
-     "after a closing "
-     "quote\"\n"
-     ",,,,\"bad quoting: a quote inside a field that is not quoted, or text after a closing "
-     "quote\"\n"
+     "1200FNL 300FEL 10-C-23,\"5\"\" pipe\",36.730037,-87.584357,\n"
+     "1200FNL 300FEL 10-C-23x,y,,,\"Unexpected text after Carter coordinate, \"\"x\"\"\"\n"
      "1200FNL 300FEL 10-C-23,ok,36.730037,-87.584357,\n",
-     "(standard input):2: bad quoting: a quote inside a field that is not quoted, or text after a "
-     "closing quote\n"
-     "(standard input):3: bad quoting: a quote inside a field that is not quoted, or text after a "
-     "closing quote\n",
+     "(standard input):3: Unexpected text after Carter coordinate, \"x\"\n",
      1,
+     {}},
+    {"TsvQuoteOnlyAtAFieldsStart",
+     {"to-carter", "--from", "tsv", "--to", "tsv"},
+     "lat\tlon\tnote\n37.51\t-85.03\t5\" pipe, \"new\"\n",
+     {},
+     "lat\tlon\tnote\tcarter\terror\n37.51\t-85.03\t\"5\"\" pipe, \"\"new\"\"\"\t2427FNL0967FWL22 "
+     "M54\t\n",
+     "",
+     0,
      {}},
     {"CsvQuoteNotClosed",
      {"to-latlong", "--from", "csv"},
@@ -475,7 +480,8 @@ const Case Cases[] = {
      "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
      "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"a_2\":\"1\",\"a\":\"2\","
-     "\"a_3\":\"3\",\"\":\"4\",\"_2\":\"5\",\"carter\":\"x\",\"latitude\":null,\"longitude\":null,\"error\":\"Error: can't tell "
+     "\"a_3\":\"3\",\"\":\"4\",\"_2\":\"5\",\"carter\":\"x\",\"latitude\":null,\"longitude\":null,"
+     "\"error\":\"Error: can't tell "
      "format of Carter coordinates\"}}\n"
      "]}\n",
      "(standard input):2: Error: can't tell format of Carter coordinates\n",
