@@ -168,9 +168,26 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  // One line, with its line end.
+  // One line, with its line end. The characters of a field go in by runs: up to the next
+  // delimiter or line end in a field that is not quoted, up to the next quote in a quoted one.
   Status Feed(std::string_view line) {
-    for (const char c : line) {
+    const char delimiter = delimiter_;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      if (state_ == State::Plain || state_ == State::Quoted) {
+        std::size_t end = at;
+        if (state_ == State::Plain) {
+          while (end < line.size() && line[end] != delimiter && line[end] != '\n' &&
+                 line[end] != '\r') {
+            ++end;
+          }
+        } else {
+          while (end < line.size() && line[end] != '"') ++end;
+        }
+        storage_.append(line.data() + at, end - at);
+        if (end == line.size()) break;
+        at = end;
+      }
+      const char c = line[at];
       const bool lineEnd = c == '\n' || c == '\r';
       switch (state_) {
         case State::FieldStart:
