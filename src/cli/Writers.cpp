@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "carter/NumberText.hpp"
+#include "cli/Utf8.hpp"
 
 namespace carter::cli {
 
@@ -65,40 +66,6 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   }
   out += '"';
 }
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
-// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  if (first < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;   // no overlong form
-    if (first == 0xED) high = 0x9F;  // no surrogate
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;   // no overlong form
-    if (first == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";
