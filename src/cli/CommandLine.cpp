@@ -414,7 +414,7 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const CLI::App* command = toLatLong->parsed() ? toLatLong
+    const CLI::App* command = toLatLong->parsed()  ? toLatLong
                               : toCarter->parsed() ? toCarter
                                                    : nullptr;
     const char* helpCommand = command == toLatLong  ? "carter to-latlong"

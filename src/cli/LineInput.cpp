@@ -78,9 +78,9 @@ long LineInput::ReadBlock() {
       buffer_.resize(buffer_.size() + BlockSize);
       continue;
     }
-    const std::size_t lines = lineNumber_ + 1 +
-                              static_cast<std::size_t>(std::count(
-                                  buffer_.data() + begin_, buffer_.data() + end_, '\n'));
+    const std::size_t lines =
+        lineNumber_ + 1 +
+        static_cast<std::size_t>(std::count(buffer_.data() + begin_, buffer_.data() + end_, '\n'));
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*in));
     error_ = name_ + ":" + std::to_string(lines) + ": the byte " + hex + " is no character of " +
@@ -111,7 +111,8 @@ void LineInput::CheckUtf8() {
   if (invalid != std::string_view::npos) {
     const char* const bad = unchecked.data() + invalid;
     firstInvalidLine_ = lineNumber_ + 1 +
-                        static_cast<std::size_t>(std::count(static_cast<const char*>(buffer_.data() + begin_), bad, '\n'));
+                        static_cast<std::size_t>(std::count(
+                            static_cast<const char*>(buffer_.data() + begin_), bad, '\n'));
   }
   checked_ += unchecked.size();
 }

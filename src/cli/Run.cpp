@@ -21,6 +21,7 @@
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
+#include "cli/Utf8.hpp"
 #include "platform/TextFile.hpp"
 #include "platform/VisibleText.hpp"
 
@@ -99,26 +100,30 @@ class ArgumentsReader final : public RecordReader {
   std::size_t next_ = 0;
 };
 
+// What a header that lacks a column holds: its names, and the delimiter it seems to have.
+std::string HeaderFound(const std::vector<std::string>& columns, char delimiter) {
+  std::string found = "; the header has ";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::string name;
+    AppendValidUtf8(name, columns[i]);
+    found += (i == 0 ? "\"" : ", \"") + name + "\"";
+  }
+  if (columns.empty()) found += "no columns";
+  const bool oneColumn = columns.size() == 1;
+  if (oneColumn && delimiter != ';' && columns[0].find(';') != std::string::npos &&
+      columns[0].find(delimiter) == std::string::npos) {
+    found += " (semicolons: give --delimiter ';')";
+  } else if (oneColumn && delimiter != '\t' && columns[0].find('\t') != std::string::npos) {
+    found += " (tabs: give --from tsv)";
+  }
+  return found;
+}
+
 // A column named by number (from 1) or header name, or by its default names, any case.
 std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
                                       std::string_view wanted,
                                       std::initializer_list<std::string_view> defaults,
-                                      std::string& problem) {
-  const auto sameName = [](std::string_view a, std::string_view b) {
-    const auto trim = [](std::string_view text) {
-      const std::size_t first = text.find_first_not_of(" \t");
-      if (first == std::string_view::npos) return std::string_view();
-      return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-    };
-    a = trim(a);
-    b = trim(b);
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      };
-      return lower(x) == lower(y);
-    });
-  };
+                                      char delimiter, std::string& problem) {
   if (!wanted.empty()) {
     if (const std::optional<std::int16_t> number = ParseIntegerText(wanted)) {
       if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
@@ -131,20 +136,24 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     const auto exact = std::find(columns.begin(), columns.end(), wanted);
     if (exact != columns.end()) return static_cast<std::size_t>(exact - columns.begin());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], wanted)) return i;
+      if (SameColumnName(columns[i], wanted)) return i;
     }
-    problem = "no column named \"" + std::string(wanted) + "\" in the header";
+    problem = "no column named \"" + std::string(wanted) + "\"" + HeaderFound(columns, delimiter);
     return std::nullopt;
   }
   for (const std::string_view name : defaults) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], name)) return i;
+      if (SameColumnName(columns[i], name)) return i;
     }
   }
   std::string names;
   for (const std::string_view name : defaults)
     names += (names.empty() ? "" : " or ") + std::string(name);
-  problem = "no column named " + names + " (any case) in the header";
+  const std::string option = defaults.size() == 1              ? "--column"
+                             : *defaults.begin() == "latitude" ? "--lat"
+                                                               : "--lon";
+  problem = "no column named " + names + " (any case)" + HeaderFound(columns, delimiter) +
+            "; name it with " + option;
   return std::nullopt;
 }
 
@@ -167,6 +176,8 @@ struct Columns {
   std::optional<std::size_t> id;
   // The latitude and the longitude share one field, a line.
   bool sharedLatLong = false;
+  // The record is a line of lines input.
+  bool isLine = false;
 };
 
 // One input with its reader.
@@ -195,7 +206,7 @@ std::unique_ptr<RecordReader> ReaderOf(const CommandOptions& options, LineInput&
       return MakeLinesReader(input,
                              options.direction == Direction::ToLatLong ? "carter" : "latlong");
     case InputFormat::Csv:
-      return MakeCsvReader(input, ',');
+      return MakeCsvReader(input, options.delimiter);
     case InputFormat::Tsv:
       return MakeCsvReader(input, '\t');
     case InputFormat::Fixed:
@@ -210,6 +221,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   columns = {};
   if (isArguments || options.from == InputFormat::Lines) {
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
+    columns.isLine = !isArguments;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
     return true;
   }
@@ -222,23 +234,61 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     return true;
   }
   if (!options.id.empty()) {
-    columns.id = FindColumn(header, options.id, {}, problem);
+    columns.id = FindColumn(header, options.id, {}, options.delimiter, problem);
     if (!columns.id) return false;
   }
   if (options.direction == Direction::ToLatLong) {
-    const auto carter = FindColumn(header, options.column, {"carter"}, problem);
+    const auto carter = FindColumn(header, options.column, {"carter"}, options.delimiter, problem);
     if (!carter) return false;
     columns.carter = *carter;
     return true;
   }
-  const auto latitude = FindColumn(header, options.latitude, {"latitude", "lat"}, problem);
+  const auto latitude =
+      FindColumn(header, options.latitude, {"latitude", "lat"}, options.delimiter, problem);
   if (!latitude) return false;
-  const auto longitude =
-      FindColumn(header, options.longitude, {"longitude", "lon", "long"}, problem);
+  const auto longitude = FindColumn(header, options.longitude, {"longitude", "lon", "long"},
+                                    options.delimiter, problem);
   if (!longitude) return false;
   columns.latitude = *latitude;
   columns.longitude = *longitude;
   return true;
+}
+
+// Whether a field holds nothing but blanks.
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Whether a line is a comment: "#" first after any blanks.
+bool IsComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+// The first two words of a line (between blanks; a comma may end the first) and the text after
+// the blanks that follow them; false when the line has no third word.
+bool TwoWordsAndRest(std::string_view line, std::string_view& first, std::string_view& second,
+                     std::string_view& rest) {
+  std::string_view words[2];
+  std::size_t at = 0;
+  for (std::string_view& word : words) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string_view::npos) return false;
+    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
+    word = line.substr(at, end - at);
+    at = end;
+  }
+  if (words[0].size() > 1 && words[0].back() == ',') words[0].remove_suffix(1);
+  at = line.find_first_not_of(" \t", at);
+  if (at == std::string_view::npos) return false;
+  first = words[0];
+  second = words[1];
+  rest = line.substr(at);
+  return true;
+}
+
+std::string_view LayoutName(Layout layout) {
+  return layout == Layout::FeetFirst ? "feet-first" : "section-first";
 }
 
 // The conversions of one run, with the storage their outcomes point into.
@@ -246,13 +296,12 @@ class Converter {
  public:
   explicit Converter(const CommandOptions& options) : options_(options) {}
 
-  // A new input: auto layout is told again from its first text.
-  void StartInput() { layout_ = options_.layout; }
-
   // Sets every field of outcome. One Outcome serves the whole run: a new one a record would be
   // cleared whole first, a block store that costs about as much as reading the text.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
     outcome.id.reset();
+    outcome.blank = false;
+    outcome.passThrough = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
     if (!record.problem.empty()) {
       const std::string_view carter = options_.direction == Direction::ToLatLong
@@ -260,8 +309,30 @@ class Converter {
                                           : std::string_view();
       return Set(outcome, false, false, 0.0, 0.0, carter, record.problem);
     }
+    if (std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
+      // An empty row (a spreadsheet's trailing ",,", an empty line) gives an empty row.
+      Set(outcome, false, false, 0.0, 0.0, {}, {});
+      outcome.blank = true;
+      return;
+    }
+    if (columns.isLine && IsComment(record.fields[0])) {
+      Set(outcome, false, false, 0.0, 0.0, {}, {});
+      outcome.blank = true;
+      outcome.passThrough = record.fields[0];
+      return;
+    }
     if (options_.direction == Direction::ToLatLong) {
-      return ToLatLong(record.fields[columns.carter], outcome);
+      std::string_view text = record.fields[columns.carter];
+      if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
+      // In a line, text after a tab passes through when the text before it is a Carter text.
+      const std::size_t tab = columns.isLine ? text.find('\t') : std::string_view::npos;
+      if (tab != std::string_view::npos &&
+          carter::ToLatLong(text.substr(0, tab), ReadOptions{options_.layout, options_.lenient})) {
+        outcome.passThrough = text.substr(tab + 1);
+        text = text.substr(0, tab);
+      }
+      ToLatLong(text, outcome);
+      return;
     }
     if (columns.sharedLatLong) {
       std::string_view latitude;
@@ -271,12 +342,39 @@ class Converter {
       const std::string_view& field = record.fields[0];
       const char* const data = field.data();
       const std::size_t size = field.size();
-      if (!SplitLatLong({data, size}, latitude, longitude, error_)) {
-        return Set(outcome, false, false, 0.0, 0.0, {}, error_);
+      const bool split = SplitLatLong({data, size}, latitude, longitude, error_);
+      if (split) ToCarter(latitude, longitude, outcome);
+      if (split && outcome.converted) return;
+      if (!split) Set(outcome, false, false, 0.0, 0.0, {}, error_);
+      // Else text after two numbers passes through, as PROJ's cs2cs passes it: a remark, or a
+      // height with its decimal point like the numbers' ("37.51 -85.03 0.000").
+      std::string_view rest;
+      double value = 0;
+      if (!TwoWordsAndRest(field, latitude, longitude, rest) || !ReadRealText(latitude, value) ||
+          !ReadRealText(longitude, value)) {
+        return;
       }
-      return ToCarter(latitude, longitude, outcome);
+      const auto hasPoint = [](std::string_view word) {
+        return word.find('.') != std::string_view::npos;
+      };
+      const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
+      if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return;
+      // The first reading's message stays when this one fails too.
+      const std::string firstError = error_;
+      ToCarter(latitude, longitude, outcome);
+      if (split && !outcome.converted) {
+        error_ = firstError;
+        return Set(outcome, false, outcome.hasPoint, outcome.latitude, outcome.longitude, {},
+                   error_);
+      }
+      outcome.passThrough = rest;
+      return;
     }
-    ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
+    const std::string_view latitude = record.fields[columns.latitude];
+    const std::string_view longitude = record.fields[columns.longitude];
+    if (IsBlankText(latitude)) return Missing("Latitude is missing", outcome);
+    if (IsBlankText(longitude)) return Missing("Longitude is missing", outcome);
+    ToCarter(latitude, longitude, outcome);
   }
 
  private:
@@ -291,12 +389,16 @@ class Converter {
     outcome.error = error;
   }
 
+  void Missing(std::string_view message, Outcome& outcome) {
+    Set(outcome, false, false, 0.0, 0.0, {}, message);
+  }
+
   void ToLatLong(std::string_view text, Outcome& outcome) {
     // A text in a form that carter writes, converted: the public call's own first path, taken
     // here without its Result, which would send the point through memory and be destroyed
     // again; the point goes straight into the outcome.
     CarterLocation location;
-    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
+    if (options_.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location) &&
         detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
       outcome.converted = true;
       outcome.hasPoint = true;
@@ -307,22 +409,30 @@ class Converter {
     ToLatLongByCall(text, outcome);
   }
 
-  // The public call: for the first text, whose layout may be told first, every other text and
-  // every failure. Out of line, so that the usual path above needs no frame for its Result.
+  // The public call: for every text not in a written form, and every failure. Out of line, so
+  // that the usual path above needs no frame for its Result.
   [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
-    if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(text);
-      if (!layout) return Failed(text, layout.error(), outcome);
-      layout_ = layout.value();
+    const Result<LatLong> point =
+        carter::ToLatLong(text, ReadOptions{options_.layout, options_.lenient});
+    if (point) {
+      return Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
     }
-    const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(text, point.error(), outcome);
-    Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
-  }
-
-  // A Carter text that could not be converted, with the engine's message.
-  void Failed(std::string_view text, const Error& error, Outcome& outcome) {
-    error_ = error.message;
+    error_ = point.error().message;
+    // A text whose layout cannot be told: what is wrong with it read feet first, the usual way.
+    if (point.error().code == ErrorCode::LayoutUnknown) {
+      const Result<LatLong> feetFirst =
+          carter::ToLatLong(text, ReadOptions{Layout::FeetFirst, options_.lenient});
+      if (!feetFirst) error_ = feetFirst.error().message;
+    }
+    // A layout given that the text does not have: say so, when the other reads it.
+    if (options_.layout != Layout::Auto) {
+      const Layout other =
+          options_.layout == Layout::FeetFirst ? Layout::SectionFirst : Layout::FeetFirst;
+      if (carter::ToLatLong(text, ReadOptions{other, options_.lenient})) {
+        error_ += " (the text reads " + std::string(LayoutName(other)) +
+                  "; --layout auto reads each text by itself)";
+      }
+    }
     Set(outcome, false, false, 0.0, 0.0, text, error_);
   }
 
@@ -356,7 +466,6 @@ class Converter {
   }
 
   const CommandOptions& options_;
-  Layout layout_ = Layout::Auto;
   std::string error_;
   // Written by the engine only when a conversion fails; the message is then taken again
   // from the public call.
@@ -394,8 +503,13 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
       return false;
     }
     if (!toLatLong && options.coordinates.size() % 2 != 0) {
-      problem = "latitudes and longitudes come by pairs, but " +
-                std::to_string(options.coordinates.size()) + " arguments were given";
+      const std::size_t count = options.coordinates.size();
+      problem = "latitudes and longitudes come by pairs, but " + std::to_string(count) +
+                (count == 1 ? " argument was given" : " arguments were given");
+      if (count == 1 && platform::FileExists(options.coordinates[0])) {
+        problem +=
+            "; to read the file " + options.coordinates[0] + ", give -i " + options.coordinates[0];
+      }
       return false;
     }
   }
@@ -429,6 +543,36 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
   return true;
 }
 
+namespace {
+
+// The line ends and the byte-order mark of the output: as the options say, else csv and tsv as
+// their first input has them.
+WriterSettings SettingsFor(const CommandOptions& options, const LineInput* first) {
+  WriterSettings settings;
+  settings.direction = options.direction;
+  settings.format = options.to;
+  settings.delimiter = options.delimiter;
+  settings.keepColumns = options.keepColumns;
+  const bool isTable = options.to == OutputFormat::Csv || options.to == OutputFormat::Tsv;
+  const bool inputCrLf = isTable && first != nullptr && first->FirstLineEndsWithCrLf();
+  settings.lineEnd = options.crlf.value_or(inputCrLf) ? "\r\n" : "\n";
+  settings.byteOrderMark =
+      isTable && options.bom.value_or(first != nullptr && first->HasByteOrderMark());
+  return settings;
+}
+
+// What a person typing at the terminal is to give, and how to end.
+std::string TerminalHint(const CommandOptions& options) {
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  return std::string("carter: reading ") +
+         (toLatLong ? "Carter coordinates, one a line (1200FNL 300FEL 10-C-23)"
+                    : "latitudes and longitudes, a pair a line (37.51 -85.03)") +
+         ", from the terminal; Ctrl-D ends (carter " + (toLatLong ? "to-latlong" : "to-carter") +
+         " --help)";
+}
+
+}  // namespace
+
 int Convert(const CommandOptions& options) {
   Messages messages;
   std::vector<Source> sources;
@@ -446,6 +590,9 @@ int Convert(const CommandOptions& options) {
       source.input = std::make_unique<LineInput>();
       std::string error;
       if (!source.input->Open(name, error)) return messages.RunFailed(error);
+      if (!options.encoding.empty() && !source.input->ConvertFrom(options.encoding, error)) {
+        return messages.RunFailed(error);
+      }
       if (!options.output.empty() && options.output != "-" &&
           (name == "-" ? IsStandardInput(options.output)
                        : platform::SameFile(options.output, name))) {
@@ -467,23 +614,29 @@ int Convert(const CommandOptions& options) {
       ::isatty(STDIN_FILENO) == 1;
   const bool eachRecord = readsTerminal || (options.output.empty() && ::isatty(STDOUT_FILENO) == 1);
   output.WriteEachRecord(eachRecord);
-  WriterSettings settings;
-  settings.direction = options.direction;
-  settings.format = options.to;
-  settings.lineEnd = options.crlf ? "\r\n" : "\n";
-  const std::unique_ptr<ResultWriter> writer = MakeWriter(settings, output.Text());
+  if (readsTerminal) {
+    messages.Line(TerminalHint(options));
+    messages.Flush();
+  }
+  std::unique_ptr<ResultWriter> writer;
 
   Converter converter(options);
   std::optional<std::vector<std::string>> firstHeader;
   std::string firstName;
   bool someFailed = false;
+  bool warnedOfEncoding = false;
   Record record;
   Outcome outcome;
   for (Source& source : sources) {
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
+    // The first input's start shows the line ends and the byte-order mark the output keeps.
+    if (!writer && source.input && options.from != InputFormat::Fixed) source.input->Peek();
     RecordReader::Status status = source.reader->Start(header);
     if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+    if (!writer) {
+      writer = MakeWriter(SettingsFor(options, source.input.get()), output.Text());
+    }
     if (status == RecordReader::Status::End) continue;
     Columns columns;
     std::string problem;
@@ -493,26 +646,50 @@ int Convert(const CommandOptions& options) {
     if (!firstHeader) {
       firstHeader = header;
       firstName = name;
-      writer->Begin(header);
+      const std::vector<std::string> replaced = writer->Begin(header);
+      if (!replaced.empty()) {
+        std::string names;
+        for (const std::string& column : replaced) {
+          names += (names.empty() ? "" : ", ");
+          AppendValidUtf8(names, column);
+        }
+        messages.Line("carter: the input's column" +
+                      std::string(replaced.size() == 1 ? " " : "s ") + names +
+                      (replaced.size() == 1 ? " holds" : " hold") +
+                      " the new values (--keep-columns keeps the old ones)");
+      }
     } else if (header != *firstHeader && options.to != OutputFormat::Text) {
       return messages.RunFailed("the header of " + name + " differs from the header of " +
                                 firstName);
     }
-    converter.StartInput();
     for (;;) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
       if (status == RecordReader::Status::End) break;
       converter.Convert(record, columns, outcome);
-      if (!outcome.converted) {
+      if (!outcome.converted && !outcome.blank) {
         someFailed = true;
-        messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));
+        std::string message = WhereOf(source, record, options) + ": ";
+        AppendValidUtf8(message, outcome.error);
+        if (source.isArguments && options.direction == Direction::ToLatLong &&
+            platform::FileExists(std::string(record.fields[0]))) {
+          message += " (a file: to read it, give -i " + std::string(record.fields[0]) + ")";
+        }
+        messages.Line(message);
       }
       writer->Write(record, outcome);
       if (!output.Written()) return messages.RunFailed(output.Error());
       if (eachRecord) messages.Flush();
     }
+    if (source.input && source.input->FirstInvalidLine() != 0 && !warnedOfEncoding) {
+      warnedOfEncoding = true;
+      messages.Line("carter: warning: " + name + ":" +
+                    std::to_string(source.input->FirstInvalidLine()) +
+                    ": the input is not UTF-8; give its encoding with --encoding (a Windows "
+                    "export: --encoding cp1252)");
+    }
   }
+  if (!writer) writer = MakeWriter(SettingsFor(options, nullptr), output.Text());
   // An input without a header gives no csv at all, but still a valid GeoJSON document.
   if (!firstHeader && options.to == OutputFormat::GeoJson) writer->Begin({});
   if (firstHeader || options.to == OutputFormat::GeoJson) writer->End();

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "carter/NumberText.hpp"
 #include "cli/Utf8.hpp"
@@ -33,6 +35,20 @@ char* WriteText(char* out, std::string_view text) {
 }
 
 }  // namespace
+
+bool SameColumnName(std::string_view a, std::string_view b) {
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  };
+  a = trim(a);
+  b = trim(b);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
 
 void AppendNumber(std::string& out, double value) {
   // Left uninitialised: the writer fills what it returns.
@@ -105,15 +121,67 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 namespace {
 
+// A column carter adds: its name, and whether it is appended when the input has none of that
+// name (GeoJSON has the point as its geometry, and only replaces latitude and longitude).
+struct AddedColumn {
+  std::string_view name;
+  bool appended;
+};
+
+// Where the added columns go: each replaces the input's column of its name (any case), or with
+// keepColumns (or none of that name) comes after the input's columns, named with "_2", "_3"
+// when the name is taken.
+struct ColumnPlaces {
+  std::vector<std::string> names;          // the added columns as named in the output
+  std::vector<std::size_t> replaces;       // the input column each replaces, or npos
+  std::vector<std::size_t> replacedBy;     // for each input column, the added one, or npos
+  std::vector<std::string> replacedNames;  // the input's names of the columns replaced
+};
+
+ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
+                          const std::vector<AddedColumn>& added, bool keepColumns) {
+  constexpr std::size_t none = std::string::npos;
+  ColumnPlaces places;
+  places.replacedBy.assign(columns.size(), none);
+  std::vector<std::string> taken(columns.begin(), columns.end());
+  const auto isTaken = [&taken](std::string_view name) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [name](const std::string& other) { return SameColumnName(other, name); });
+  };
+  for (std::size_t k = 0; k < added.size(); ++k) {
+    std::size_t replaces = none;
+    if (!keepColumns) {
+      for (std::size_t i = 0; i < columns.size() && replaces == none; ++i) {
+        if (places.replacedBy[i] == none && SameColumnName(columns[i], added[k].name)) {
+          replaces = i;
+        }
+      }
+    }
+    std::string name(added[k].name);
+    if (replaces != none) {
+      places.replacedBy[replaces] = k;
+      places.replacedNames.push_back(columns[replaces]);
+    } else if (added[k].appended) {
+      for (int n = 2; isTaken(name); ++n)
+        name = std::string(added[k].name) + "_" + std::to_string(n);
+      taken.push_back(name);
+    }
+    places.names.push_back(std::move(name));
+    places.replaces.push_back(replaces);
+  }
+  return places;
+}
+
 class TextWriter final : public ResultWriter {
  public:
   TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
 
-  void Begin(const std::vector<std::string>&) override {}
+  std::vector<std::string> Begin(const std::vector<std::string>&) override { return {}; }
 
   void Write(const Record&, const Outcome& outcome) override {
     if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id &&
-        IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude)) {
+        outcome.passThrough.empty() && IsUsualNumber(outcome.latitude) &&
+        IsUsualNumber(outcome.longitude)) {
       // The usual line, written straight at the end of the output: a copy from a buffer would
       // read back at once the small pieces just stored there, and wait for them.
       const std::size_t start = out_.size();
@@ -123,6 +191,12 @@ class TextWriter final : public ResultWriter {
       at = WriteNumber(at, outcome.longitude);
       at = WriteText(at, settings_.lineEnd);
       out_.resize(static_cast<std::size_t>(at - out_.data()));
+      return;
+    }
+    if (outcome.blank) {
+      // A comment line as it stands; an empty record as an empty line.
+      out_ += outcome.passThrough;
+      out_ += settings_.lineEnd;
       return;
     }
     if (outcome.id) {
@@ -137,6 +211,10 @@ class TextWriter final : public ResultWriter {
       AppendNumber(out_, outcome.longitude);
     } else {
       out_ += outcome.carter;
+    }
+    if (!outcome.passThrough.empty()) {
+      out_ += '\t';
+      out_ += outcome.passThrough;
     }
     // One byte added in place; a piece of text costs a call of memcpy.
     if (settings_.lineEnd.size() == 1) {
@@ -158,51 +236,68 @@ class CsvWriter final : public ResultWriter {
   CsvWriter(const WriterSettings& settings, std::string& out)
       : settings_(settings),
         out_(out),
-        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : ',') {}
+        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : settings.delimiter) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
-    for (const std::string& column : columns) Field(column);
-    if (settings_.direction == Direction::ToLatLong) {
-      Field("latitude");
-      Field("longitude");
-    } else {
-      Field("carter");
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
+    if (settings_.byteOrderMark) out_ += "\xEF\xBB\xBF";
+    const std::vector<AddedColumn> added =
+        settings_.direction == Direction::ToLatLong
+            ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::size_t k = places_.replacedBy[i];
+      Field(k == std::string::npos ? columns[i] : places_.names[k]);
     }
-    Field("error");
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) Field(places_.names[k]);
+    }
     EndRow();
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    if (record.plainFor == delimiter_ && outcome.converted && outcome.error.empty() &&
-        WritePlainRow(record, outcome)) {
+    if (places_.replacedNames.empty() && record.plainFor == delimiter_ && outcome.converted &&
+        outcome.error.empty() && WritePlainRow(record, outcome)) {
       return;
     }
-    if (record.plainFor == delimiter_) {
-      // The reader saw that these fields hold nothing that asks for quotes.
-      for (const std::string_view field : record.fields) {
+    SetValues(outcome);
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      const std::size_t k =
+          i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
+      if (k != std::string::npos) {
+        Field(values_[k]);
+      } else if (record.plainFor == delimiter_) {
+        // The reader saw that these fields hold nothing that asks for quotes.
         Separate();
-        out_ += field;
+        out_ += record.fields[i];
+      } else {
+        Field(record.fields[i]);
       }
-    } else {
-      for (const std::string_view field : record.fields) Field(field);
     }
-    if (settings_.direction == Direction::ToLatLong) {
-      Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.latitude);
-      Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.longitude);
-    } else {
-      // A Carter text holds no delimiter, quote or line end.
-      Separate();
-      if (outcome.converted) out_ += outcome.carter;
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) Field(values_[k]);
     }
-    Field(outcome.error);
     EndRow();
   }
 
   void End() override {}
 
  private:
+  // The added columns' values of a record, in the order of the added columns.
+  void SetValues(const Outcome& outcome) {
+    const bool toLatLong = settings_.direction == Direction::ToLatLong;
+    values_.resize(toLatLong ? 3 : 2);
+    for (std::string& value : values_) value.clear();
+    if (outcome.converted && toLatLong) {
+      AppendNumber(values_[0], outcome.latitude);
+      AppendNumber(values_[1], outcome.longitude);
+    } else if (outcome.converted) {
+      values_[0] = outcome.carter;
+    }
+    AppendValidUtf8(values_.back(), outcome.error);
+  }
+
   // A converted record whose fields need no quotes, written straight at the end of the output
   // (most rows of most runs): no row put together elsewhere and copied. false, and nothing
   // written, for a number of 2^32 or more, which the general path writes.
@@ -250,34 +345,39 @@ class CsvWriter final : public ResultWriter {
   std::string& out_;
   char delimiter_;
   bool atRowStart_ = true;
+  ColumnPlaces places_;
+  std::vector<std::string> values_;
 };
-
-// Names made unique: a name already taken gets "_2", "_3", ... behind it.
-std::string UniqueName(std::vector<std::string>& taken, const std::string& name) {
-  std::string unique = name;
-  for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
-    unique = name + "_" + std::to_string(n);
-  }
-  taken.push_back(unique);
-  return unique;
-}
 
 class GeoJsonWriter final : public ResultWriter {
  public:
   GeoJsonWriter(const WriterSettings& settings, std::string& out)
       : settings_(settings), out_(out) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
+    // to-latlong has its Carter text among the input's columns already, and its point as the
+    // geometry: latitude and longitude properties of the input are replaced, never added.
+    const std::vector<AddedColumn> added =
+        settings_.direction == Direction::ToLatLong
+            ? std::vector<AddedColumn>{{"latitude", false}, {"longitude", false}, {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
     std::vector<std::string> taken;
-    for (const std::string& column : columns) keys_.push_back(Key(taken, column));
-    // to-latlong has its Carter text among the input's columns already.
-    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
-    errorKey_ = Key(taken, "error");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      // Two input columns of one name would make one JSON member twice.
+      keys_.push_back(Key(taken, columns[i]));
+    }
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos && added[k].appended) {
+        appendedKeys_.push_back({k, Key(taken, places_.names[k])});
+      }
+    }
     // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
     out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
     out_ += R"("features":[)";
     out_ += settings_.lineEnd;
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
@@ -300,24 +400,20 @@ class GeoJsonWriter final : public ResultWriter {
     out_ += R"(,"properties":{)";
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       out_ += keys_[i];
-      AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
-      out_ += ',';
-    }
-    if (!carterKey_.empty()) {
-      out_ += carterKey_;
-      if (outcome.converted) {
-        AppendJsonString(out_, outcome.carter);
+      const std::size_t k = places_.replacedBy[i];
+      if (k != std::string::npos) {
+        Value(k, outcome);
       } else {
-        out_ += "null";
+        AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
       }
       out_ += ',';
     }
-    out_ += errorKey_;
-    if (outcome.converted) {
-      out_ += "null";
-    } else {
-      AppendJsonString(out_, outcome.error);
+    for (const auto& [k, key] : appendedKeys_) {
+      out_ += key;
+      Value(k, outcome);
+      out_ += ',';
     }
+    out_.pop_back();
     out_ += "}}";
   }
 
@@ -328,19 +424,42 @@ class GeoJsonWriter final : public ResultWriter {
   }
 
  private:
-  // A property name as JSON, with its colon.
+  // A property name as JSON, with its colon; a name already taken gets "_2", "_3", ... behind it.
   static std::string Key(std::vector<std::string>& taken, const std::string& name) {
+    std::string unique = name;
+    for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
+      unique = name + "_" + std::to_string(n);
+    }
+    taken.push_back(unique);
     std::string key;
-    AppendJsonString(key, UniqueName(taken, name));
+    AppendJsonString(key, unique);
     key += ':';
     return key;
+  }
+
+  // The value of added column k: latitude, longitude (numbers) or carter, and error.
+  void Value(std::size_t k, const Outcome& outcome) {
+    const bool isError = k + 1 == places_.names.size();
+    if (isError) {
+      if (outcome.converted || outcome.blank) {
+        out_ += "null";
+      } else {
+        AppendJsonString(out_, outcome.error);
+      }
+    } else if (!outcome.converted) {
+      out_ += "null";
+    } else if (settings_.direction == Direction::ToCarter) {
+      AppendJsonString(out_, outcome.carter);
+    } else {
+      AppendNumber(out_, k == 0 ? outcome.latitude : outcome.longitude);
+    }
   }
 
   WriterSettings settings_;
   std::string& out_;
   std::vector<std::string> keys_;
-  std::string carterKey_;
-  std::string errorKey_;
+  ColumnPlaces places_;
+  std::vector<std::pair<std::size_t, std::string>> appendedKeys_;
   std::size_t written_ = 0;
 };
 

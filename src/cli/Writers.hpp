@@ -29,23 +29,37 @@ struct Outcome {
   std::string_view error;
   // The identifier written in front of a text result, when there is one.
   std::optional<std::string_view> id;
+  // A record with nothing in it (all its fields empty), or a comment line: no result, no error.
+  bool blank = false;
+  // Text of a line that passes through after the result (text output), or the whole comment.
+  std::string_view passThrough;
 };
 
 struct WriterSettings {
   Direction direction = Direction::ToLatLong;
   OutputFormat format = OutputFormat::Text;
   std::string_view lineEnd = "\n";
+  // The delimiter of csv output (tsv: always a tab).
+  char delimiter = ',';
+  // csv and tsv start with a UTF-8 byte-order mark.
+  bool byteOrderMark = false;
+  // Input columns named like an added column are kept, the added one named with "_2", "_3".
+  bool keepColumns = false;
 };
 
 class ResultWriter {
  public:
   virtual ~ResultWriter() = default;
-  // Once, before the first record, with the names of the input's columns.
-  virtual void Begin(const std::vector<std::string>& columns) = 0;
+  // Once, before the first record, with the names of the input's columns. Gives the names of
+  // the input's columns whose values the added columns replace.
+  virtual std::vector<std::string> Begin(const std::vector<std::string>& columns) = 0;
   virtual void Write(const Record& record, const Outcome& outcome) = 0;
   // Once, after the last record (also when there was none).
   virtual void End() = 0;
 };
+
+// Column names compared as a person reads them: any case, blanks at the ends left out.
+bool SameColumnName(std::string_view a, std::string_view b);
 
 // A writer appending to out.
 std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);

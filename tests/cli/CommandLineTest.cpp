@@ -124,8 +124,7 @@ const Case Cases[] = {
      {"to-latlong"},
      "1200FNL 300FEL 10-C-23\n\n1200FNL 300FEL 10-C-92\n1200FNL 300FEL 10-C-23\n",
      {},
-     "36.730037 -87.584357\n*\n*\n36.730037 -87.584357\n",
-     "(standard input):2: Carter coordinate not complete\n"
+     "36.730037 -87.584357\n\n*\n36.730037 -87.584357\n",
      "(standard input):3: Error: 5-minute section number, 92, out of range\n",
      1,
      {}},
@@ -166,21 +165,30 @@ const Case Cases[] = {
      "",
      0,
      {}},
-    {"LayoutFixedByTheFirstTextOfEachInput",
+    {"LayoutToldFromEachText",
      {"to-latlong", "-i", "a.txt", "-i", "b.txt"},
      "",
      {{"a.txt", "10-C-23 1200FNL 300FEL\n1200FNL 300FEL 10-C-23\n"},
       {"b.txt", "1200FNL 300FEL 10-C-23\n"}},
-     "36.730037 -87.584357\n*\n36.730037 -87.584357\n",
-     "a.txt:2: Error: 1-minute section number out of range\n",
-     1,
+     "36.730037 -87.584357\n36.730037 -87.584357\n36.730037 -87.584357\n",
+     "",
+     0,
      {}},
-    {"LayoutGiven",
+    {"LayoutGivenThatTheTextHasNot",
      {"to-latlong", "--layout", "section-first", "1200FNL 300FEL 10-C-23"},
      "",
      {},
      "*\n",
-     "argument 1: Error: 1-minute section number out of range\n",
+     "argument 1: Error: 1-minute section number out of range (the text reads feet-first; "
+     "--layout auto reads each text by itself)\n",
+     1,
+     {}},
+    {"LayoutGivenThatNeitherReads",
+     {"to-latlong", "--layout", "feet-first", "1200FNL 300FNL 10-C-23"},
+     "",
+     {},
+     "*\n",
+     "argument 1: Error: east or west footages missing\n",
      1,
      {}},
 
@@ -189,10 +197,11 @@ const Case Cases[] = {
      {"to-latlong", "--from", "csv", "--to", "csv", "-i", "wells.csv"},
      "",
      {{"wells.csv", WellsCsv}},
-     "api,Carter,note,latitude,longitude,error\n"
-     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\n"
-     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\n"
-     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\n",
+     "\xEF\xBB\xBF"
+     "api,Carter,note,latitude,longitude,error\r\n"
+     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\r\n"
+     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\r\n"
+     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\r\n",
      "wells.csv:5: Error: east or west footages missing\n",
      1,
      {}},
@@ -228,7 +237,8 @@ const Case Cases[] = {
      "id,where\nW1,1200FNL 300FEL 10-C-23\n",
      {},
      "",
-     "carter: (standard input): no column named carter (any case) in the header\n",
+     "carter: (standard input): no column named carter (any case); the header has \"id\", "
+     "\"where\"; name it with --column\n",
      2,
      {}},
     {"CsvRaggedRows",
@@ -378,7 +388,8 @@ const Case Cases[] = {
      "\"properties\":{\"lat\":\"37.51\",\"lon\":\"-85.03\",\"name\":\"caf\xEF\xBF\xBD \xC3\xA9\","
      "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n"
      "]}\n",
-     "",
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
      0,
      {}},
 
@@ -398,7 +409,8 @@ const Case Cases[] = {
       {"good.csv", "carter\n1200FNL 300FEL 10-C-23\n"},
       {"bad.csv", "where\n1200FNL 300FEL 10-C-23\n"}},
      "",
-     "carter: bad.csv: no column named carter (any case) in the header\n",
+     "carter: bad.csv: no column named carter (any case); the header has \"where\"; name it "
+     "with --column\n",
      2,
      {{"out.csv", "old\n"}}},
     {"OutputThatIsAnInputIsRefused",
@@ -448,7 +460,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: latitudes and longitudes come by pairs, but 1 arguments were given\n"
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given\n"
      "See 'carter to-carter --help'.\n",
      2,
      {}},
@@ -482,7 +494,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: extra\nSee 'carter --help'.\n",
+     "carter: no command extra; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
     {"NoSuchCommand",
@@ -490,9 +502,27 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: to-utm\nSee 'carter --help'.\n",
+     "carter: no command to-utm; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
+    {"MistypedCommandGetsASuggestion",
+     {"tolatlong", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: no command tolatlong; did you mean to-latlong?\nSee 'carter --help'.\n",
+     2,
+     {}},
+    {"MistypedOptionGetsASuggestion",
+     {"to-carter", "--expandd", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: The following argument was not expected: --expandd; did you mean --expanded?\n"
+     "See 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"VersionOfACommand", {"to-carter", "--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
 };
 

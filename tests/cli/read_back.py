@@ -83,7 +83,7 @@ for row in range(2190, 2350):          # minutes of latitude, 36 30 to 39 10 nor
             points.append((round((row + north) / 60, 6), -round((column + west) / 60, 6)))
 lines = "".join("%.6f,%.6f\n" % point for point in points).encode()
 to_carter = run(["to-carter", "--from", "csv", "--to", "csv"], b"lat,lon\n" + lines)
-back = run(["to-latlong", "--from", "csv", "--to", "csv"], to_carter.stdout)
+back = run(["to-latlong", "--from", "csv", "--to", "csv", "--keep-columns"], to_carter.stdout)
 records = list(csv.reader(io.StringIO(back.stdout.decode(), newline="")))[1:]
 check(len(records) == len(points), "grid: %d records for %d points" % (len(records), len(points)))
 converted = 0
