@@ -43,7 +43,7 @@ check(len(read) == len(rows) + 1, "csv: %d records for %d" % (len(read) - 1, len
 for row, out in zip(rows, read[1:]):
     check(out[:3] == row, "csv: columns changed: %r -> %r" % (row, out[:3]))
     converted = out[5] == ""
-    check(converted == (row[0] in ("W1", "W2")), "csv: %s converted=%s" % (row[0], converted))
+    check(converted == (row[0] in ("W1", "W2", "W4")), "csv: %s converted=%s" % (row[0], converted))
     if converted:
         check(36.5 <= float(out[3]) <= 39.2 and -89.6 <= float(out[4]) <= -81.9, "csv: %r" % out)
     else:
@@ -60,7 +60,7 @@ for row, feature in zip(rows, features):
     properties = feature["properties"]
     check([properties["id"], properties["carter"], properties["note"]] == row,
           "geojson: properties %r for %r" % (properties, row))
-    if row[0] in ("W1", "W2"):
+    if row[0] in ("W1", "W2", "W4"):
         check(properties["error"] is None, "geojson: %s has an error" % row[0])
         longitude, latitude = feature["geometry"]["coordinates"]
         check(-89.6 <= longitude <= -81.9 and 36.5 <= latitude <= 39.2, "geojson: %r" % feature)
