@@ -60,6 +60,8 @@ namespace carter {
 //   LatitudeOutside    Latitude  40.000000 is outside of Kentucky
 //   InvalidLocation    Invalid Carter location: section outside 1..25 (or nsFootage below 0,
 //                      nsLine neither 'N' nor 'S', letterIndex outside 0..32, ...)
+//   BadAngle           Bad input for latitude, "37 75": Bad number of minutes (or without a
+//                      reason after the text: Bad input for longitude, "west")
 // SectionNotFound, LetterNotFound and NumberNotFound give the reason the element is missing,
 // then what is missing: "Carter coordinate not complete; Can't find 5-minute section letter",
 // "Bad or unexpected character in Carter coordinate, ";"; Can't find 5-minute section number";
@@ -89,6 +91,8 @@ enum class ErrorCode : int {
   LongitudeOutside = 20,             // longitude outside 81.93333333..89.58333333 west
   LatitudeOutside = 21,              // latitude outside 36.5..39.16666667 north
   InvalidLocation = 22,              // a CarterLocation with a field outside its range
+  // Reading latitude and longitude text.
+  BadAngle = 23,  // a latitude or longitude text that cannot be read (ParseAngle)
 };
 
 // The code's name as written here, "NotInState"; "Unknown" for a number that is no code.
@@ -188,5 +192,24 @@ char* WriteCarter(char* out, const CarterLocation& location, TextForm form = Tex
 
 // A point to Carter text: ToCarterLocation, then FormatCarter.
 Result<std::string> ToCarter(LatLong point, TextForm form = TextForm::Normal);
+
+// Which of the two a latitude or longitude text is: it names the hemisphere letter it may hold.
+enum class AngleKind { Latitude, Longitude };
+
+struct AngleOptions {
+  AngleKind kind = AngleKind::Latitude;
+  // A comma between digits is a decimal point ("37,51"). Without it such a text is refused
+  // (BadAngle): it may as well be 37 degrees 51 minutes, as the carter dialogue reads it.
+  bool decimalComma = false;
+};
+
+// A latitude or longitude text in decimal degrees. Read: a decimal number ("37.51", "-85.03",
+// "1.5E1"), or degrees, minutes and seconds as the carter dialogue reads them (words separated by
+// spaces, commas and the letters D, M, S: "37 30 36", "37d30m36s"; the sign from the degrees),
+// also written with the signs ° ' " ′ ″ and colons ("37°30'36\"", "37:30:36"), with Unicode
+// spaces, and with a hemisphere letter before or after: N for a latitude, W for a longitude,
+// which makes it negative ("N37°30'36\"", "85.03W"). E gives LongitudeOutside; S stays the
+// seconds letter. Fails with BadAngle, the text quoted in the message.
+Result<double> ParseAngle(std::string_view text, AngleOptions options = {});
 
 }  // namespace carter

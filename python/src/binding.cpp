@@ -26,10 +26,11 @@ struct Failure {
   carter::Error error;
 };
 
-// Messages quote the text they read, which may hold any byte; Python receives valid text.
+// Messages quote the text they read, which may hold any byte; Python receives valid text, a byte
+// that is no UTF-8 shown as \xc2.
 py::str MessageText(const std::string& message) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "backslashreplace");
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }

@@ -2,11 +2,11 @@
 #include "cli/LatLongText.hpp"
 
 #include <array>
+#include <carter/carter.hpp>
 #include <cstdint>
 #include <cstring>
 
 #include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
 
 namespace carter::cli {
 
@@ -29,17 +29,16 @@ std::string_view Trim(std::string_view text) {
   return TrimBack(text);
 }
 
-// ReadLatitudeOrLongitude of a text that is no real text: an angle, or the problem. Kept apart,
-// with its strings, so that the common real text costs no frame for them.
-[[gnu::noinline]] bool ReadAngleOrExplain(std::string_view text, std::string_view fieldName,
+// ReadLatitudeOrLongitude of a text that is no real text: the public reading, with its
+// message. Kept apart, with its strings, so that the common real text costs no frame for them.
+[[gnu::noinline]] bool ReadAngleOrExplain(std::string_view text, AngleOptions options,
                                           double& value, std::string& problem) {
-  const input::AngleReading reading = input::ParseAngle(text);
-  if (reading.isRead) {
-    value = reading.degrees;
+  const Result<double> angle = ParseAngle(text, options);
+  if (angle) {
+    value = angle.value();
     return true;
   }
-  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
-  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
+  problem = angle.error().message;
   return false;
 }
 
@@ -120,12 +119,12 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   return true;
 }
 
-bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem) {
   // ParseLatLongText with the common real text read straight into value: through an AngleReading
   // the number would be stored and read back twice on its way.
   if (ReadRealText(text, value)) return true;
-  return ReadAngleOrExplain(text, fieldName, value, problem);
+  return ReadAngleOrExplain(text, options, value, problem);
 }
 
 }  // namespace carter::cli

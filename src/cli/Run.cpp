@@ -439,8 +439,10 @@ class Converter {
   void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
     double latitude = 0;
     double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+    if (!ReadLatitudeOrLongitude(latitudeText, {AngleKind::Latitude, options_.decimalComma},
+                                 latitude, error_) ||
+        !ReadLatitudeOrLongitude(longitudeText, {AngleKind::Longitude, options_.decimalComma},
+                                 longitude, error_)) {
       return Set(outcome, false, false, 0.0, 0.0, {}, error_);
     }
     // A point inside the state: the public call's own path, taken here without its Result, whose

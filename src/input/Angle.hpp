@@ -1,39 +1,16 @@
-// Angles written as degrees, minutes and seconds ("37 30 15.5", "37d30m15s", "-85,30"), read into
-// decimal degrees. The numbers are separated by spaces, commas and the letters D, M, S in either
-// case; the sign comes from the degrees alone; a fourth word and anything after it is ignored.
-// No console: a failure comes back as a value, with the message to show where there is one.
+// Angles written as degrees, minutes and seconds, as the dialogue and its record files read them:
+// the engine's rule, under the names the input layer's callers use.
 #pragma once
 
-#include <string_view>
+#include "carter/AngleText.hpp"
 
 namespace carter::input {
 
-// The characters that separate the numbers of an angle.
-inline constexpr std::string_view AngleSeparators = " ,DMSdms";
-
-// Takes the next word off the front of text. found is false when only separators were left;
-// isNumber tells whether the word is a real text, and value is then its value (read once here,
-// for the caller that needs both).
-struct NextWordResult {
-  bool found = false;
-  bool isNumber = false;
-  double value = 0;
-};
-NextWordResult NextWord(std::string_view& text, std::string_view& word);
-
-// An angle text read: the decimal degrees, or why not.
-struct AngleReading {
-  bool isRead = false;
-  double degrees = 0;  // 0 unless isRead
-  // "Bad number of minutes" or "Bad number of seconds" for a number outside 0..60; empty for
-  // every other failure (no words, a word that is no number), which has no message of its own.
-  std::string_view problem;
-};
-
-// Decimal degrees of a degrees-minutes-seconds text.
-AngleReading ParseAngle(std::string_view text);
-
-// A latitude or longitude text: a real text ("37.5", " -85"), else ParseAngle.
-AngleReading ParseLatLongText(std::string_view text);
+using detail::AngleReading;
+using detail::AngleSeparators;
+using detail::NextWord;
+using detail::NextWordResult;
+using detail::ParseAngle;
+using detail::ParseLatLongText;
 
 }  // namespace carter::input
