@@ -324,14 +324,17 @@ class Converter {
     if (options_.direction == Direction::ToLatLong) {
       std::string_view text = record.fields[columns.carter];
       if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
-      // In a line, text after a tab passes through when the text before it is a Carter text.
+      // In a line, text after a tab passes through, unless the tabs belong to a Carter text
+      // ("1200FNL\t300FEL\t10-C-23").
       const std::size_t tab = columns.isLine ? text.find('\t') : std::string_view::npos;
-      if (tab != std::string_view::npos &&
-          carter::ToLatLong(text.substr(0, tab), ReadOptions{options_.layout, options_.lenient})) {
+      if (tab == std::string_view::npos) return ToLatLong(text, outcome);
+      ToLatLong(text.substr(0, tab), outcome);
+      if (outcome.converted) {
         outcome.passThrough = text.substr(tab + 1);
-        text = text.substr(0, tab);
+        return;
       }
       ToLatLong(text, outcome);
+      if (!outcome.converted) outcome.passThrough = text.substr(tab + 1);
       return;
     }
     if (columns.sharedLatLong) {

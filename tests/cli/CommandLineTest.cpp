@@ -393,6 +393,269 @@ const Case Cases[] = {
      0,
      {}},
 
+    // Exports as spreadsheets and people write them.
+    {"DecimalCommaRefusedWithBothReadings",
+     {"to-carter", "37,51", "-85,03"},
+     "",
+     {},
+     "*\n",
+     "arguments 1 and 2: Bad input for latitude, \"37,51\": a decimal comma, or 37\u00B051'? "
+     "write 37.51 or 37 51\n",
+     1,
+     {}},
+    {"DecimalCommaGiven",
+     {"to-carter", "--decimal-comma", "--from", "tsv", "--to", "tsv"},
+     "lat\tlon\n37,51\t-85,03\n",
+     {},
+     "lat\tlon\tcarter\terror\n37,51\t-85,03\t2427FNL0967FWL22 M54\t\n",
+     "",
+     0,
+     {}},
+    {"DegreesMinutesSecondsAsWritten",
+     {"to-carter"},
+     "37\u00B030'36\"N, 85\u00B01'48\"W\nN37\u00B030'36\"\t85\u00B01'48\"W\n37:30:36 -85:1:48\n"
+     "37.51N 85.03W\n37\u00B0 30\u2032 36.0\u2033 N\t85\u00B0 1\u2032 48\u2033 W\n"
+     "37.51 85.03E\n",
+     {},
+     "2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54\n*\n",
+     "(standard input):6: Longitude \"85.03E\" is east: outside of Kentucky, whose longitudes are "
+     "west\n",
+     1,
+     {}},
+    {"LinesCommentsAndTextAfterTheCoordinatesPassThrough",
+     {"to-latlong"},
+     "# wells of 1962\n1200FNL 300FEL 10-C-23\tW1 Smith #2\n1200FNL 300FNL 10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\n",
+     {},
+     "# wells of 1962\n36.730037 -87.584357\tW1 Smith #2\n*\tW2\n36.730037 -87.584357\n",
+     "(standard input):3: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"LatLongLinesTextAfterTwoNumbersPassesThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 spring\n37.51\t-85.03 0.000\n37.51 -85.03 0.000 x\n#\n",
+     {},
+     "2427FNL0967FWL22 M54\tW1 spring\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54\t0.000 x\n#\n",
+     "",
+     0,
+     {}},
+    {"EmptyRowsStayEmptyAndMissingValuesHaveOneMessage",
+     {"to-carter", "--from", "csv", "--to", "csv"},
+     "id,lat,lon\nP1,37.51,-85.03\nP2,,-85.03\nP3,37.51,\n,,\n,,\n",
+     {},
+     "id,lat,lon,carter,error\nP1,37.51,-85.03,2427FNL0967FWL22 M54,\n"
+     "P2,,-85.03,,Latitude is missing\nP3,37.51,,,Longitude is missing\n,,,,\n,,,,\n",
+     "(standard input):3: Latitude is missing\n(standard input):4: Longitude is missing\n",
+     1,
+     {}},
+    {"EmptyTrailingRowsDoNotFailTheRun",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
+     "},\"properties\":{\"id\":\"W1\",\"carter\":\"1200FNL 300FEL 10-C-23\",\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"id\":\"\",\"carter\":\"\","
+     "\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"MissingCarterTextInARowWithData",
+     {"to-latlong", "--from", "csv"},
+     "id,carter\nW1,\nW2,  \n",
+     {},
+     "*\n*\n",
+     "(standard input):2: Carter text is missing\n(standard input):3: Carter text is missing\n",
+     1,
+     {}},
+    {"AddedColumnsReplaceTheInputsOfTheirName",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "Carter,Latitude,longitude,error\n1200FNL 300FEL 10-C-23,1,2,old\n"
+     "1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "Carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "1200FNL 300FNL 10-C-23,,,Error: east or west footages missing\n",
+     "carter: the input's columns Latitude, longitude, error hold the new values "
+     "(--keep-columns keeps the old ones)\n(standard input):3: Error: east or west footages "
+     "missing\n",
+     1,
+     {}},
+    {"KeepColumnsNamesTheAddedOnesAnew",
+     {"to-carter", "--from", "csv", "--to", "csv", "--keep-columns"},
+     "lat,lon,CARTER,error,error_2\n37.51,-85.03,x,y,z\n",
+     {},
+     "lat,lon,CARTER,error,error_2,carter_2,error_3\n37.51,-85.03,x,y,z,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
+     {}},
+    {"GeoJsonRunAgainReplacesTheOldProperties",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "carter,latitude,longitude,error\n1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"1200FNL 300FNL "
+     "10-C-23\",\"latitude\":null,\"longitude\":null,\"error\":\"Error: east or west footages "
+     "missing\"}}\n]}\n",
+     "carter: the input's columns latitude, longitude, error hold the new values (--keep-columns "
+     "keeps the old ones)\n(standard input):2: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"ByteOrderMarkAndLineEndsAsAsked",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--no-bom", "--lf"},
+     "\xEF\xBB\xBF"
+     "carter\r\n1200FNL 300FEL 10-C-23\r\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
+    {"ByteOrderMarkAndCrLfAsked",
+     {"to-latlong", "--to", "tsv", "--bom", "--crlf", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "\xEF\xBB\xBF"
+     "carter\tlatitude\tlongitude\terror\r\n1200FNL 300FEL 10-C-23\t36.730037\t"
+     "-87.584357\t\r\n",
+     "",
+     0,
+     {}},
+    {"SemicolonsWithoutDelimiterGetTheHint",
+     {"to-latlong", "--from", "csv"},
+     "id;Carter Coordinate\nW1;1200FNL 300FEL 10-C-23\n",
+     {},
+     "",
+     "carter: (standard input): no column named carter (any case); the header has \"id;Carter "
+     "Coordinate\" (semicolons: give --delimiter ';'); name it with --column\n",
+     2,
+     {}},
+    {"SemicolonDelimiter",
+     {"to-carter", "--delimiter", ";", "--from", "csv", "--to", "csv", "--decimal-comma"},
+     "Name;Lat;Lon\nM\xC3\xBCller;37,51;-85,03\n",
+     {},
+     "Name;Lat;Lon;carter;error\nM\xC3\xBCller;37,51;-85,03;2427FNL0967FWL22 M54;\n",
+     "",
+     0,
+     {}},
+    {"Windows1252ReadThroughEncoding",
+     {"to-carter", "--encoding", "cp1252", "--from", "csv", "--to", "geojson"},
+     "name,lat,lon\nM\xFCller \xD6l,37.51,-85.03\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.030000,37.510000]"
+     "},\"properties\":{\"name\":\"M\xC3\xBCller \xC3\x96l\",\"lat\":\"37.51\",\"lon\":\"-85.03\","
+     "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"InvalidUtf8GivesOneWarningNamingTheFirstLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "name,carter\nok,1200FNL 300FEL 10-C-23\nPe\xF1"
+     "a,1200FNL 300FEL 10-C-23\n\xD6l,x\n",
+     {},
+     "name,carter,latitude,longitude,error\nok,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "Pe\xF1"
+     "a,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "\xD6l,x,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n",
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n"
+     "carter: warning: (standard input):3: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"MessagesQuoteWholeCharactersAndShowStrayBytes",
+     {"to-latlong", "--to", "csv"},
+     "1200FNL 300FEL \xC3\xA9 10-C-23\n1200FNL 300FEL 10-C-2\xC2\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL \xC3\xA9 10-C-23,,,\"Bad or unexpected "
+     "character in Carter coordinate, \"\"\xC3\xA9\"\"; Error: Can't find 1-minute section "
+     "number\"\n1200FNL 300FEL 10-C-2\xC2,,,\"Unexpected text after Carter coordinate, "
+     "\"\"\\xC2\"\"\"\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23,36.730037,-87.584357,\n",
+     "(standard input):1: Bad or unexpected character in Carter coordinate, \"\xC3\xA9\"; Error: "
+     "Can't find 1-minute section number\n"
+     "(standard input):2: Unexpected text after Carter coordinate, \"\\xC2\"\n"
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"UnknownEncoding",
+     {"to-latlong", "--encoding", "klingon", "-i", "a.txt"},
+     "",
+     {{"a.txt", "x\n"}},
+     "",
+     "carter: --encoding klingon: no such encoding known (try utf-8, cp1252, latin1)\n",
+     2,
+     {}},
+    {"ByteThatTheEncodingHasNot",
+     {"to-latlong", "--encoding", "cp1252"},
+     "1200FNL 300FEL 10-C-23\n\x81\n",
+     {},
+     "",
+     "carter: (standard input):2: the byte 0x81 is no character of cp1252\n",
+     2,
+     {}},
+
+    // Files and formats as other filters take them.
+    {"DashIsStandardInput",
+     {"to-latlong", "-"},
+     "1200FNL 300FEL 10-C-23\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"FileNameAsArgumentGetsTheHint",
+     {"to-latlong", "wells.txt"},
+     "",
+     {{"wells.txt", "1200FNL 300FEL 10-C-23\n"}},
+     "*\n",
+     "argument 1: Bad or unexpected character in Carter coordinate, \"w\" (a file: to read it, "
+     "give -i wells.txt)\n",
+     1,
+     {}},
+    {"FileNameAsLatLongArgumentGetsTheHint",
+     {"to-carter", "points.txt"},
+     "",
+     {{"points.txt", "37.51 -85.03\n"}},
+     "",
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given; to read the file "
+     "points.txt, give -i points.txt\nSee 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"FormatsChosenByTheExtensions",
+     {"to-latlong", "-i", "wells.CSV", "-o", "wells.tsv"},
+     "",
+     {{"wells.CSV", "carter\n1200FNL 300FEL 10-C-23\n"}},
+     "",
+     "",
+     0,
+     {{"wells.tsv",
+       "carter\tlatitude\tlongitude\terror\n1200FNL 300FEL 10-C-23\t36.730037\t"
+       "-87.584357\t\n"}}},
+    {"OutputExtensionContradictingTo",
+     {"to-latlong", "--to", "csv", "-o", "wells.geojson", "x"},
+     "",
+     {},
+     "",
+     "carter: the output wells.geojson is named for geojson, but --to is csv\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"GeoJsonInputIsNotRead",
+     {"to-latlong", "-i", "wells.geojson"},
+     "",
+     {{"wells.geojson", "{}\n"}},
+     "",
+     "carter: wells.geojson: geojson is not read; give --from to read it as lines, csv, tsv or "
+     "fixed\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+
     // Output files.
     {"OutputFileReplacedWhenTheRunIsDone",
      {"to-latlong", "-o", "out.txt", "1200FNL 300FEL 10-C-23"},
