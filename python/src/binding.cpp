@@ -177,6 +177,9 @@ struct TextColumn {
   std::string fixedWidthCharacters;
 };
 
+// The message of a row without a Carter text, the command line's for an empty cell.
+constexpr const char* MissingText = "Carter text is missing";
+
 // The rows of a tuple of objects: str (as UTF-8) and bytes are texts, anything else a bad row.
 void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
   const Py_ssize_t count = PyTuple_GET_SIZE(rows);
@@ -196,7 +199,7 @@ void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
       column.texts[index] = std::string_view(PyBytes_AS_STRING(item),
                                              static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
     } else if (IsMissing(item)) {
-      errors.Set(index, "Carter text is missing");
+      errors.Set(index, MissingText);
     } else {
       errors.Set(index, std::string("Carter text must be a str, not ") + Py_TYPE(item)->tp_name);
     }
@@ -286,6 +289,12 @@ std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(con
     ReadFixedWidthRows(fixedWidth, column);
   } else {
     ReadObjectRows(column.owner.ptr(), column, errors);
+  }
+  // An empty cell, as the command line says of it.
+  for (std::size_t row = 0; row < count; ++row) {
+    if (!errors.Has(row) && column.texts[row].find_first_not_of(" \t") == std::string_view::npos) {
+      errors.Set(row, MissingText);
+    }
   }
 
   py::array_t<double> latitudes(static_cast<py::ssize_t>(count));
@@ -450,6 +459,15 @@ PYBIND11_MODULE(_carter, module) {
         return ValueOrThrow(carter::ToCarter({latitude, longitude}, FormOf(expanded)));
       },
       py::arg("latitude"), py::arg("longitude"), py::arg("expanded"));
+
+  module.def(
+      "parse_angle",
+      [](std::string_view text, bool longitude, bool decimalComma) {
+        const carter::AngleOptions options{
+            longitude ? carter::AngleKind::Longitude : carter::AngleKind::Latitude, decimalComma};
+        return ValueOrThrow(carter::ParseAngle(text, options));
+      },
+      py::arg("text"), py::arg("longitude"), py::arg("decimal_comma"));
 
   module.def("to_latlong_many", &ToLatLongMany, py::arg("texts"), py::arg("layout"),
              py::arg("lenient"));

@@ -249,7 +249,8 @@ def test_invalid_locations(fields):
 
 def test_every_code_is_reached_and_named_as_the_engine_names_it():
     reached = {code for _, _, code, _ in TEXT_ERRORS}
-    reached |= {ErrorCode.LONGITUDE_OUTSIDE, ErrorCode.LATITUDE_OUTSIDE, ErrorCode.INVALID_LOCATION}
+    reached |= {ErrorCode.LONGITUDE_OUTSIDE, ErrorCode.LATITUDE_OUTSIDE, ErrorCode.INVALID_LOCATION,
+                ErrorCode.BAD_ANGLE}  # BAD_ANGLE: test_columns.py, parse_angle
     assert reached == set(ErrorCode)
     for code in ErrorCode:
         # NOT_IN_STATE is the engine's NotInState.
