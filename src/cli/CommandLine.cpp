@@ -373,8 +373,10 @@ int RunCommandLine(int argc, char** argv) {
       ->type_name("CARTER");
   AddCommonOptions(*toLatLong, toLatLongOptions, parsed);
   toLatLong
-      ->add_option("--column", toLatLongOptions.column,
-                   "Column of the Carter text (default: the column named carter, any case)")
+      ->add_option(
+          "--column", toLatLongOptions.column,
+          "Column of the Carter text: a header name, a number from 1, or OFFSET,LENGTH in bytes "
+          "(fixed); default: the column named carter, any case")
       ->type_name("COLUMN");
   toLatLong
       ->add_option("--layout", parsed.layout,

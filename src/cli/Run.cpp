@@ -534,7 +534,7 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
         problem = std::string(option) + " " + value +
                   ": a fixed field is OFFSET,LENGTH, the offset 0 or more, the length 1 or "
                   "more, the field within " +
-                  std::to_string(MaxFixedRecordLength) + " characters";
+                  std::to_string(MaxFixedRecordLength) + " bytes";
         return false;
       }
       return true;
