@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The command line's csv and GeoJSON read back by Python's own csv and json modules, and
-to-carter's output fed to to-latlong across the whole grid, back within a foot.
+"""The command line's csv and GeoJSON read back by Python's own csv and json modules,
+to-carter's output fed to to-latlong across the whole grid, back within a foot, and the hint
+given on a terminal.
 
 Usage: read_back.py CARTER"""
 import csv
@@ -104,6 +105,22 @@ for point, record in zip(points, records):
     worst = max(worst, distance)
     check(distance <= 1.0, "grid: %r comes back %.3f feet away" % (point, distance))
 check(converted > 150000, "grid: only %d points converted" % converted)
+
+# Typed at a terminal: one line on standard error says what is read and how to end, once; read
+# from a pipe, nothing is said.
+import os
+import pty
+
+primary, secondary = pty.openpty()
+typed = subprocess.Popen([carter, "to-latlong"], stdin=secondary, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+os.close(secondary)
+os.write(primary, b"1200FNL 300FEL 10-C-23\n\x04")
+out, err = typed.communicate(timeout=10)
+os.close(primary)
+check(out == b"36.730037 -87.584357\n", "terminal: %r" % out)
+check(err.count(b"\n") == 1 and b"Ctrl-D ends" in err, "terminal hint: %r" % err)
+check(run(["to-latlong"], b"1200FNL 300FEL 10-C-23\n").stderr == b"", "a pipe gets no hint")
 
 for failure in failures[:20]:
     print("FAIL:", failure)
