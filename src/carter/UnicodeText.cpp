@@ -29,7 +29,9 @@ std::size_t UnicodeSpaceLength(std::string_view text) {
 }
 
 std::string_view WithPlainSpaces(std::string_view text, std::string& storage) {
+  // Every Unicode space starts with a byte of 0xC2 or more; most texts hold none.
   std::size_t at = 0;
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0xC2) ++at;
   while (at < text.size() && UnicodeSpaceLength(text.substr(at)) == 0) ++at;
   if (at == text.size()) return text;
   storage.assign(text.substr(0, at));

@@ -324,17 +324,27 @@ class Converter {
     if (options_.direction == Direction::ToLatLong) {
       std::string_view text = record.fields[columns.carter];
       if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
+      ToLatLong(text, outcome);
       // In a line, text after a tab passes through, unless the tabs belong to a Carter text
-      // ("1200FNL\t300FEL\t10-C-23").
-      const std::size_t tab = columns.isLine ? text.find('\t') : std::string_view::npos;
-      if (tab == std::string_view::npos) return ToLatLong(text, outcome);
+      // ("1200FNL\t300FEL\t10-C-23"): a whole line read strictly has nothing after it.
+      if (!columns.isLine || (outcome.converted && !options_.lenient)) return;
+      const std::size_t tab = text.find('\t');
+      if (tab == std::string_view::npos) return;
+      const Outcome whole = outcome;
+      const std::string wholeError = error_;
       ToLatLong(text.substr(0, tab), outcome);
       if (outcome.converted) {
         outcome.passThrough = text.substr(tab + 1);
         return;
       }
-      ToLatLong(text, outcome);
-      if (!outcome.converted) outcome.passThrough = text.substr(tab + 1);
+      // The whole line as read; when it fails too, its message, and the text after the tab
+      // passes through.
+      outcome = whole;
+      error_ = wholeError;
+      if (!whole.converted) {
+        outcome.error = error_;
+        outcome.passThrough = text.substr(tab + 1);
+      }
       return;
     }
     if (columns.sharedLatLong) {
