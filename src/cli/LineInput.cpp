@@ -96,6 +96,33 @@ long LineInput::ReadBlock() {
   return static_cast<long>(converted);
 }
 
+void LineInput::CheckLine(std::string_view line, std::size_t number) {
+  if (converter_ == nullptr && firstInvalidLine_ == 0 &&
+      FirstInvalidUtf8(line) != std::string_view::npos) {
+    firstInvalidLine_ = number;
+  }
+}
+
+bool LineInput::Convert(std::string_view text, std::string& out, std::string& error) {
+  const auto converter = static_cast<iconv_t>(converter_);
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  out.resize(4 * text.size() + 4);
+  // iconv takes its input as char* but does not write it.
+  char* in = const_cast<char*>(text.data());
+  std::size_t inLeft = text.size();
+  char* to = out.data();
+  std::size_t outLeft = out.size();
+  if (::iconv(converter, &in, &inLeft, &to, &outLeft) == static_cast<std::size_t>(-1)) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*in));
+    error = std::string("the byte ") + hex + " is no character of " + encoding_;
+    out.clear();
+    return false;
+  }
+  out.resize(out.size() - outLeft);
+  return true;
+}
+
 void LineInput::CheckUtf8() {
   if (converter_ != nullptr || firstInvalidLine_ != 0) {
     checked_ = end_;

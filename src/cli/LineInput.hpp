@@ -42,6 +42,13 @@ class LineInput {
   // The first line holding bytes that are no UTF-8, from 1; 0 while none has been read.
   std::size_t FirstInvalidLine() const { return firstInvalidLine_; }
 
+  // For a reader that reads the input's file itself (fixed positions, cut in bytes as stored):
+  // a line's check of UTF-8 when there is no encoding, and a text's conversion from the encoding
+  // into out (false with the reason in error when it holds a byte the encoding has not).
+  void CheckLine(std::string_view line, std::size_t number);
+  bool Converts() const { return converter_ != nullptr; }
+  bool Convert(std::string_view text, std::string& out, std::string& error);
+
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
   Status Next(std::string_view& line) {

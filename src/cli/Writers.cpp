@@ -444,7 +444,10 @@ class GeoJsonWriter final : public ResultWriter {
       if (outcome.converted || outcome.blank) {
         out_ += "null";
       } else {
-        AppendJsonString(out_, outcome.error);
+        // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
+        std::string message;
+        AppendValidUtf8(message, outcome.error);
+        AppendJsonString(out_, message);
       }
     } else if (!outcome.converted) {
       out_ += "null";

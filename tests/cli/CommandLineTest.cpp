@@ -343,6 +343,18 @@ const Case Cases[] = {
      "",
      0,
      {}},
+    {"FixedPositionsCountBytesAsStoredAndEmptyLinesStayEmpty",
+     {"to-carter", "--from", "fixed", "--id", "0,6", "--lat", "7,5", "--lon", "13,6", "--to", "csv",
+      "--encoding", "latin1"},
+     "M\xFCller 37.51 -85.03\n\nPe\xF1"
+     "a   37.51 -85.03\n",
+     {},
+     "id,latitude,longitude,carter,error\nM\xC3\xBCller,37.51,-85.03,2427FNL0967FWL22 M54,\n,,,,\n"
+     "Pe\xC3\xB1"
+     "a  ,37.51,-85.03,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
+     {}},
     {"FixedLatLong",
      {"to-carter", "--from", "fixed", "--lat", "3,10", "--lon", "13,7", "--to", "csv"},
      "P1  37.51     -85.03\n",
