@@ -275,7 +275,7 @@ def test_parse_angle_raises_with_the_code():
     assert carter.parse_angle("85 1 48 W", longitude=True) == pytest.approx(-85.03, abs=1e-12)
     with pytest.raises(carter.CarterError) as raised:
         carter.parse_angle("37 75")
-    assert raised.value.code is carter.ErrorCode.BAD_ANGLE
+    assert raised.value.code is carter.ErrorCode.MINUTES_OUT_OF_RANGE
     assert raised.value.message == 'Bad input for latitude, "37 75": Bad number of minutes'
     with pytest.raises(TypeError):
         carter.parse_angle(37.5)

@@ -1,12 +1,11 @@
-// Splitting a latitude/longitude line, and reading each text by the input layer's rules.
+// Splitting a latitude/longitude line, and reading each text by the engine's angle rule as
+// people write angles.
 #include "cli/LatLongText.hpp"
 
 #include <array>
 #include <carter/carter.hpp>
 #include <cstdint>
 #include <cstring>
-
-#include "carter/NumberText.hpp"
 
 namespace carter::cli {
 
@@ -27,19 +26,6 @@ std::string_view TrimBack(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return TrimBack(text);
-}
-
-// ReadLatitudeOrLongitude of a text that is no real text: the public reading, with its
-// message. Kept apart, with its strings, so that the common real text costs no frame for them.
-[[gnu::noinline]] bool ReadAngleOrExplain(std::string_view text, AngleOptions options,
-                                          double& value, std::string& problem) {
-  const Result<double> angle = ParseAngle(text, options);
-  if (angle) {
-    value = angle.value();
-    return true;
-  }
-  problem = angle.error().message;
-  return false;
 }
 
 // Whether one of the 8 bytes at text is of 0..',', the blanks and the comma among them: the
@@ -121,10 +107,13 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
 
 bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem) {
-  // ParseLatLongText with the common real text read straight into value: through an AngleReading
-  // the number would be stored and read back twice on its way.
-  if (ReadRealText(text, value)) return true;
-  return ReadAngleOrExplain(text, options, value, problem);
+  const Result<double> angle = ParseAngle(text, options);
+  if (angle) {
+    value = angle.value();
+    return true;
+  }
+  problem = angle.error().message;
+  return false;
 }
 
 }  // namespace carter::cli

@@ -6,18 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <carter/carter.hpp>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "carter/CarterText.hpp"
-#include "carter/Failure.hpp"
-#include "carter/Grid.hpp"
-#include "carter/NumberText.hpp"
-#include "carter/Parser.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
@@ -125,7 +120,7 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
                                       std::initializer_list<std::string_view> defaults,
                                       char delimiter, std::string& problem) {
   if (!wanted.empty()) {
-    if (const std::optional<std::int16_t> number = ParseIntegerText(wanted)) {
+    if (const std::optional<std::int16_t> number = ParseInteger(wanted)) {
       if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
         return static_cast<std::size_t>(*number - 1);
       }
@@ -161,8 +156,8 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
 std::optional<FixedField> FixedFieldOf(std::string name, std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int16_t> offset = ParseIntegerText(text.substr(0, comma));
-  const std::optional<std::int16_t> length = ParseIntegerText(text.substr(comma + 1));
+  const std::optional<std::int16_t> offset = ParseInteger(text.substr(0, comma));
+  const std::optional<std::int16_t> length = ParseInteger(text.substr(comma + 1));
   if (!offset || !length || *offset < 0 || *length < 1) return std::nullopt;
   if (*offset + *length > static_cast<int>(MaxFixedRecordLength)) return std::nullopt;
   return FixedField{std::move(name), *offset, *length};
@@ -296,93 +291,30 @@ class Converter {
  public:
   explicit Converter(const CommandOptions& options) : options_(options) {}
 
-  // Sets every field of outcome. One Outcome serves the whole run: a new one a record would be
-  // cleared whole first, a block store that costs about as much as reading the text.
+  // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome.id.reset();
-    outcome.blank = false;
-    outcome.passThrough = {};
+    outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
+    const bool toLatLong = options_.direction == Direction::ToLatLong;
+    if (toLatLong) outcome.carter = record.fields[columns.carter];
     if (!record.problem.empty()) {
-      const std::string_view carter = options_.direction == Direction::ToLatLong
-                                          ? record.fields[columns.carter]
-                                          : std::string_view();
-      return Set(outcome, false, false, 0.0, 0.0, carter, record.problem);
+      outcome.error = record.problem;
+      return;
     }
     if (std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
       // An empty row (a spreadsheet's trailing ",,", an empty line) gives an empty row.
-      Set(outcome, false, false, 0.0, 0.0, {}, {});
+      outcome.carter = {};
       outcome.blank = true;
       return;
     }
     if (columns.isLine && IsComment(record.fields[0])) {
-      Set(outcome, false, false, 0.0, 0.0, {}, {});
+      outcome.carter = {};
       outcome.blank = true;
       outcome.passThrough = record.fields[0];
       return;
     }
-    if (options_.direction == Direction::ToLatLong) {
-      std::string_view text = record.fields[columns.carter];
-      if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
-      ToLatLong(text, outcome);
-      // In a line, text after a tab passes through, unless the tabs belong to a Carter text
-      // ("1200FNL\t300FEL\t10-C-23"): a whole line read strictly has nothing after it.
-      if (!columns.isLine || (outcome.converted && !options_.lenient)) return;
-      const std::size_t tab = text.find('\t');
-      if (tab == std::string_view::npos) return;
-      const Outcome whole = outcome;
-      const std::string wholeError = error_;
-      ToLatLong(text.substr(0, tab), outcome);
-      if (outcome.converted) {
-        outcome.passThrough = text.substr(tab + 1);
-        return;
-      }
-      // The whole line as read; when it fails too, its message, and the text after the tab
-      // passes through.
-      outcome = whole;
-      error_ = wholeError;
-      if (!whole.converted) {
-        outcome.error = error_;
-        outcome.passThrough = text.substr(tab + 1);
-      }
-      return;
-    }
-    if (columns.sharedLatLong) {
-      std::string_view latitude;
-      std::string_view longitude;
-      // The line's view read as its two halves, as the reader stored it: one load of the whole
-      // view would wait for both stores.
-      const std::string_view& field = record.fields[0];
-      const char* const data = field.data();
-      const std::size_t size = field.size();
-      const bool split = SplitLatLong({data, size}, latitude, longitude, error_);
-      if (split) ToCarter(latitude, longitude, outcome);
-      if (split && outcome.converted) return;
-      if (!split) Set(outcome, false, false, 0.0, 0.0, {}, error_);
-      // Else text after two numbers passes through, as PROJ's cs2cs passes it: a remark, or a
-      // height with its decimal point like the numbers' ("37.51 -85.03 0.000").
-      std::string_view rest;
-      double value = 0;
-      if (!TwoWordsAndRest(field, latitude, longitude, rest) || !ReadRealText(latitude, value) ||
-          !ReadRealText(longitude, value)) {
-        return;
-      }
-      const auto hasPoint = [](std::string_view word) {
-        return word.find('.') != std::string_view::npos;
-      };
-      const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
-      if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return;
-      // The first reading's message stays when this one fails too.
-      const std::string firstError = error_;
-      ToCarter(latitude, longitude, outcome);
-      if (split && !outcome.converted) {
-        error_ = firstError;
-        return Set(outcome, false, outcome.hasPoint, outcome.latitude, outcome.longitude, {},
-                   error_);
-      }
-      outcome.passThrough = rest;
-      return;
-    }
+    if (toLatLong) return ToLatLongOf(outcome.carter, columns.isLine, outcome);
+    if (columns.sharedLatLong) return ToCarterOfLine(record.fields[0], outcome);
     const std::string_view latitude = record.fields[columns.latitude];
     const std::string_view longitude = record.fields[columns.longitude];
     if (IsBlankText(latitude)) return Missing("Latitude is missing", outcome);
@@ -391,44 +323,81 @@ class Converter {
   }
 
  private:
-  // Every field but the identifier.
-  static void Set(Outcome& outcome, bool converted, bool hasPoint, double latitude,
-                  double longitude, std::string_view carter, std::string_view error) {
-    outcome.converted = converted;
-    outcome.hasPoint = hasPoint;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
-    outcome.carter = carter;
-    outcome.error = error;
-  }
+  static void Missing(std::string_view message, Outcome& outcome) { outcome.error = message; }
 
-  void Missing(std::string_view message, Outcome& outcome) {
-    Set(outcome, false, false, 0.0, 0.0, {}, message);
-  }
-
-  void ToLatLong(std::string_view text, Outcome& outcome) {
-    // A text in a form that carter writes, converted: the public call's own first path, taken
-    // here without its Result, which would send the point through memory and be destroyed
-    // again; the point goes straight into the outcome.
-    CarterLocation location;
-    if (options_.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location) &&
-        detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
-      outcome.converted = true;
-      outcome.hasPoint = true;
-      outcome.carter = text;
-      outcome.error = {};
+  // A Carter text, of a line when isLine: text after a tab passes through, unless the tabs
+  // belong to the Carter text ("1200FNL\t300FEL\t10-C-23").
+  void ToLatLongOf(std::string_view text, bool isLine, Outcome& outcome) {
+    if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
+    ToLatLong(text, outcome);
+    // A whole line read strictly has nothing after it.
+    if (!isLine || (outcome.converted && !options_.lenient)) return;
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) return;
+    const Outcome whole = outcome;
+    const std::string wholeError = error_;
+    ToLatLong(text.substr(0, tab), outcome);
+    if (outcome.converted) {
+      outcome.passThrough = text.substr(tab + 1);
       return;
     }
-    ToLatLongByCall(text, outcome);
+    // The whole line as read; when it fails too, its message, and the text after the tab
+    // passes through.
+    outcome = whole;
+    error_ = wholeError;
+    if (!whole.converted) {
+      outcome.error = error_;
+      outcome.passThrough = text.substr(tab + 1);
+    }
   }
 
-  // The public call: for every text not in a written form, and every failure. Out of line, so
-  // that the usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
+  // A line of a latitude and a longitude, split as SplitLatLong tells; else, or when that
+  // reading fails, text after two numbers passes through, as PROJ's cs2cs passes it: a remark,
+  // or a height with its decimal point like the numbers' ("37.51 -85.03 0.000").
+  void ToCarterOfLine(std::string_view line, Outcome& outcome) {
+    std::string_view latitude;
+    std::string_view longitude;
+    const bool split = SplitLatLong(line, latitude, longitude, error_);
+    if (split) ToCarter(latitude, longitude, outcome);
+    if (split && outcome.converted) return;
+    if (!split) outcome.error = error_;
+    std::string_view rest;
+    if (!TwoWordsAndRest(line, latitude, longitude, rest) || !ParseReal(latitude) ||
+        !ParseReal(longitude)) {
+      return;
+    }
+    const auto hasPoint = [](std::string_view word) {
+      return word.find('.') != std::string_view::npos;
+    };
+    const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
+    if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return;
+    // The first reading's message stays when this one fails too.
+    const Outcome first = outcome;
+    const std::string firstError = error_;
+    ToCarter(latitude, longitude, outcome);
+    if (split && !outcome.converted) {
+      outcome = first;
+      error_ = firstError;
+      outcome.error = error_;
+      return;
+    }
+    outcome.passThrough = rest;
+  }
+
+  // text to its point.
+  void ToLatLong(std::string_view text, Outcome& outcome) {
+    outcome.carter = text;
+    outcome.converted = false;
+    outcome.hasPoint = false;
+    outcome.error = {};
     const Result<LatLong> point =
         carter::ToLatLong(text, ReadOptions{options_.layout, options_.lenient});
     if (point) {
-      return Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
+      outcome.converted = true;
+      outcome.hasPoint = true;
+      outcome.latitude = point.value().latitude;
+      outcome.longitude = point.value().longitude;
+      return;
     }
     error_ = point.error().message;
     // A text whose layout cannot be told: what is wrong with it read feet first, the usual way.
@@ -446,46 +415,41 @@ class Converter {
                   "; --layout auto reads each text by itself)";
       }
     }
-    Set(outcome, false, false, 0.0, 0.0, text, error_);
+    outcome.error = error_;
   }
 
   void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
+    outcome.converted = false;
+    outcome.hasPoint = false;
+    outcome.carter = {};
+    outcome.error = {};
     double latitude = 0;
     double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, {AngleKind::Latitude, options_.decimalComma},
+    if (!ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
                                  latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, {AngleKind::Longitude, options_.decimalComma},
+        !ReadLatitudeOrLongitude(longitudeText, {true, AngleKind::Longitude, options_.decimalComma},
                                  longitude, error_)) {
-      return Set(outcome, false, false, 0.0, 0.0, {}, error_);
+      outcome.error = error_;
+      return;
     }
-    // A point inside the state: the public call's own path, taken here without its Result, whose
-    // location would be copied out piece by piece, each load waiting for the stores just made.
-    CarterLocation location;
-    if (!detail::LatLongToLocation(latitude, longitude, location, failure_)) {
-      return ToCarterFailed(latitude, longitude, outcome);
-    }
+    outcome.hasPoint = true;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    const char* const end = WriteCarter(carterText_.data(), location, form);
-    const std::string_view carter(
-        carterText_.data(),
-        end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
-    Set(outcome, end != nullptr, true, latitude, longitude, carter, {});
-  }
-
-  // A point without a Carter location, with the public call's message. Out of line, so that the
-  // usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToCarterFailed(double latitude, double longitude, Outcome& outcome) {
-    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
-    error_ = location ? std::string() : location.error().message;
-    Set(outcome, false, true, latitude, longitude, {}, error_);
+    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
+    if (!text) {
+      error_ = text.error().message;
+      outcome.error = error_;
+      return;
+    }
+    carterText_ = text.value();
+    outcome.converted = true;
+    outcome.carter = carterText_;
   }
 
   const CommandOptions& options_;
   std::string error_;
-  // Written by the engine only when a conversion fails; the message is then taken again
-  // from the public call.
-  detail::Failure failure_;
-  std::array<char, MaxCarterTextLength> carterText_{};
+  std::string carterText_;
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).

@@ -2,39 +2,13 @@
 #include "cli/Writers.hpp"
 
 #include <algorithm>
-#include <array>
-#include <bit>
+#include <carter/carter.hpp>
 #include <cctype>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 
-#include "carter/NumberText.hpp"
 #include "cli/Utf8.hpp"
 
 namespace carter::cli {
-
-namespace {
-
-// A real with 6 decimals, without padding, at out, which has room for MaxRealTextLength
-// characters; returns the end.
-char* WriteNumber(char* out, double value) {
-  return WriteBareRealText(out, value);
-}
-
-// The longest text WriteNumber gives below 2^32: a sign, 10 digits, the point, 6 decimals.
-constexpr std::size_t UsualNumberLength = 18;
-bool IsUsualNumber(double value) {
-  return std::fabs(value) < 0x1p32;
-}
-
-char* WriteText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
-}  // namespace
 
 bool SameColumnName(std::string_view a, std::string_view b) {
   const auto trim = [](std::string_view text) {
@@ -51,26 +25,14 @@ bool SameColumnName(std::string_view a, std::string_view b) {
 }
 
 void AppendNumber(std::string& out, double value) {
-  // Left uninitialised: the writer fills what it returns.
-  char text[MaxRealTextLength];
-  out.append(text, WriteNumber(text, value));
+  char text[MaxDegreesTextLength];
+  out.append(text, WriteDegrees(text, value));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  bool quoted = false;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time past the text that asks for no quotes.
-    for (; field.size() - at >= 8; at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, field.data() + at, sizeof word);
-      if (SpecialBytes(word, delimiter) != 0) break;
-    }
-  }
-  for (; at < field.size() && !quoted; ++at) {
-    const char c = field[at];
-    quoted = c == delimiter || c == '"' || c == '\r' || c == '\n';
-  }
+  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char c) {
+    return c == delimiter || c == '"' || c == '\r' || c == '\n';
+  });
   if (!quoted) {
     out += field;
     return;
@@ -179,20 +141,6 @@ class TextWriter final : public ResultWriter {
   std::vector<std::string> Begin(const std::vector<std::string>&) override { return {}; }
 
   void Write(const Record&, const Outcome& outcome) override {
-    if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id &&
-        outcome.passThrough.empty() && IsUsualNumber(outcome.latitude) &&
-        IsUsualNumber(outcome.longitude)) {
-      // The usual line, written straight at the end of the output: a copy from a buffer would
-      // read back at once the small pieces just stored there, and wait for them.
-      const std::size_t start = out_.size();
-      out_.resize(start + 2 * UsualNumberLength + 1 + settings_.lineEnd.size());
-      char* at = WriteNumber(out_.data() + start, outcome.latitude);
-      *at++ = ' ';
-      at = WriteNumber(at, outcome.longitude);
-      at = WriteText(at, settings_.lineEnd);
-      out_.resize(static_cast<std::size_t>(at - out_.data()));
-      return;
-    }
     if (outcome.blank) {
       // A comment line as it stands; an empty record as an empty line.
       out_ += outcome.passThrough;
@@ -216,12 +164,7 @@ class TextWriter final : public ResultWriter {
       out_ += '\t';
       out_ += outcome.passThrough;
     }
-    // One byte added in place; a piece of text costs a call of memcpy.
-    if (settings_.lineEnd.size() == 1) {
-      out_ += settings_.lineEnd.front();
-    } else {
-      out_ += settings_.lineEnd;
-    }
+    out_ += settings_.lineEnd;
   }
 
   void End() override {}
@@ -257,23 +200,11 @@ class CsvWriter final : public ResultWriter {
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    if (places_.replacedNames.empty() && record.plainFor == delimiter_ && outcome.converted &&
-        outcome.error.empty() && WritePlainRow(record, outcome)) {
-      return;
-    }
     SetValues(outcome);
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const std::size_t k =
           i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
-      if (k != std::string::npos) {
-        Field(values_[k]);
-      } else if (record.plainFor == delimiter_) {
-        // The reader saw that these fields hold nothing that asks for quotes.
-        Separate();
-        out_ += record.fields[i];
-      } else {
-        Field(record.fields[i]);
-      }
+      Field(k != std::string::npos ? std::string_view(values_[k]) : record.fields[i]);
     }
     for (std::size_t k = 0; k < values_.size(); ++k) {
       if (places_.replaces[k] == std::string::npos) Field(values_[k]);
@@ -296,36 +227,6 @@ class CsvWriter final : public ResultWriter {
       values_[0] = outcome.carter;
     }
     AppendValidUtf8(values_.back(), outcome.error);
-  }
-
-  // A converted record whose fields need no quotes, written straight at the end of the output
-  // (most rows of most runs): no row put together elsewhere and copied. false, and nothing
-  // written, for a number of 2^32 or more, which the general path writes.
-  bool WritePlainRow(const Record& record, const Outcome& outcome) {
-    const bool toLatLong = settings_.direction == Direction::ToLatLong;
-    if (toLatLong && !(IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude))) {
-      return false;
-    }
-    // The fields as read with their delimiters, the new columns, the empty error column, the
-    // line end: for to-carter its exact length, for to-latlong room for the longest numbers.
-    const std::size_t room = record.plainText.size() +
-                             (toLatLong ? 2 * UsualNumberLength + 3 : outcome.carter.size() + 2) +
-                             settings_.lineEnd.size();
-    const std::size_t start = out_.size();
-    out_.resize(start + room);
-    char* at = WriteText(out_.data() + start, record.plainText);
-    *at++ = delimiter_;
-    if (toLatLong) {
-      at = WriteNumber(at, outcome.latitude);
-      *at++ = delimiter_;
-      at = WriteNumber(at, outcome.longitude);
-    } else {
-      at = WriteText(at, outcome.carter);
-    }
-    *at++ = delimiter_;
-    at = WriteText(at, settings_.lineEnd);
-    if (toLatLong) out_.resize(static_cast<std::size_t>(at - out_.data()));
-    return true;
   }
 
   void Separate() {

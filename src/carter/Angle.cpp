@@ -1,7 +1,5 @@
-// Degrees, minutes and seconds to decimal degrees: the dialogue's rule, and the public call that
-// reads the written forms around it.
-#include "carter/AngleText.hpp"
-
+// Angles in decimal degrees, or in degrees, minutes and seconds ("37 30 15.5", "37d30m15s",
+// "-85,30"), by the dialogue's rule; and the same as people write them ("37°30'36\"N").
 #include <array>
 #include <string>
 
@@ -10,9 +8,12 @@
 #include "carter/UnicodeText.hpp"
 #include "carter/carter.hpp"
 
-namespace carter::detail {
+namespace carter {
 
 namespace {
+
+// The characters that stand between the numbers of an angle.
+constexpr std::string_view AngleSeparators = " ,DMSdms";
 
 bool IsSeparator(char c) {
   return AngleSeparators.find(c) != std::string_view::npos;
@@ -26,71 +27,56 @@ bool OnlySeparators(std::string_view text) {
   return true;
 }
 
-AngleReading Refused(std::string_view problem = {}) {
-  return {false, 0, problem};
-}
-
-}  // namespace
-
-NextWordResult NextWord(std::string_view& text, std::string_view& word) {
-  word = {};
+// The next word off the front of text, after the separators; empty when only separators were
+// left.
+std::string_view TakeWord(std::string_view& text) {
   std::size_t at = 0;
   while (at < text.size() && IsSeparator(text[at])) ++at;
   text.remove_prefix(at);
-  if (text.empty()) return {};
   std::size_t end = 0;
   while (end < text.size() && !IsSeparator(text[end])) ++end;
-  word = text.substr(0, end);
+  const std::string_view word = text.substr(0, end);
   text.remove_prefix(end);
-  NextWordResult result{true, false, 0};
-  result.isNumber = ReadRealText(word, result.value);
-  return result;
+  return word;
 }
 
-AngleReading ParseAngle(std::string_view text) {
-  double degrees = 0;
-  double minutes = 0;
-  double seconds = 0;
-  double sign = 1;
-  std::string_view word;
+Error Unreadable(std::string_view text) {
+  return {ErrorCode::AngleUnreadable,
+          detail::QuotedText("Can't read ", text, " as degrees, or degrees, minutes and seconds")};
+}
 
-  const auto first = NextWord(text, word);
-  if (!first.found || !first.isNumber) return Refused();
-  degrees = first.value;
+// The next word of text as a number of minutes or seconds: nothing left, a number in 0..60 (60
+// itself not), or why not.
+Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode outOfRange,
+                        std::string_view outOfRangeText) {
+  if (rest.empty() || OnlySeparators(rest)) return 0.0;
+  double value = 0;
+  if (!ReadRealText(TakeWord(rest), value)) return Unreadable(text);
+  if (!(value >= 0 && value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
+  return value;
+}
+
+// The carter dialogue's rule.
+Result<double> DialogueAngle(std::string_view text) {
+  double degrees = 0;
+  if (ReadRealText(text, degrees)) return degrees;
+  std::string_view rest = text;
+  if (!ReadRealText(TakeWord(rest), degrees)) return Unreadable(text);
   // A degrees value of zero is not below zero: "-0 30" is positive.
+  double sign = 1;
   if (degrees < 0) {
     sign = -1;
     degrees = -degrees;
   }
-  if (!text.empty() && !OnlySeparators(text)) {
-    const auto second = NextWord(text, word);
-    if (!second.isNumber) return Refused();
-    minutes = second.value;
-    if (!(minutes >= 0 && minutes < 60)) return Refused("Bad number of minutes");
-    if (!text.empty() && !OnlySeparators(text)) {
-      const auto third = NextWord(text, word);
-      if (!third.isNumber) return Refused();
-      seconds = third.value;
-      if (!(seconds >= 0 && seconds < 60)) return Refused("Bad number of seconds");
-    }
-  }
+  const Result<double> minutes =
+      TakePart(rest, text, ErrorCode::MinutesOutOfRange, "Bad number of minutes");
+  if (!minutes) return minutes;
+  const Result<double> seconds =
+      TakePart(rest, text, ErrorCode::SecondsOutOfRange, "Bad number of seconds");
+  if (!seconds) return seconds;
   // Seconds to minutes, minutes to degrees, in this order.
-  return {true, sign * (degrees + (minutes + seconds / 60) / 60), {}};
+  return sign * (degrees + (minutes.value() + seconds.value() / 60) / 60);
 }
-
-AngleReading ParseLatLongText(std::string_view text) {
-  double real = 0;
-  if (ReadRealText(text, real)) return {true, real, {}};
-  return ParseAngle(text);
-}
-
-}  // namespace carter::detail
-
-// The public reading of latitude and longitude texts: the written forms around the dialogue's
-// rule.
-namespace carter {
-
-namespace {
 
 // Written between the numbers of an angle and read as a space: the degree signs (° and the
 // ordinal º that keyboards give for it), the minute and second signs (′ ″, and the apostrophe,
@@ -137,17 +123,17 @@ std::string WithSignsAsSpaces(std::string_view text) {
   return plain;
 }
 
-}  // namespace
-
-Result<double> ParseAngle(std::string_view text, AngleOptions options) {
+// The angle as people and spreadsheets write it, by the dialogue's rule after the signs, spaces
+// and hemisphere letter around its numbers are read; messages name the kind.
+Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
   double value = 0;
   if (ReadRealText(text, value)) return value;
   const bool isLatitude = options.kind == AngleKind::Latitude;
-  const auto bad = [&](std::string_view problem) {
+  const auto bad = [&](std::string_view problem, ErrorCode code = ErrorCode::AngleUnreadable) {
     std::string message = isLatitude ? "Bad input for latitude, " : "Bad input for longitude, ";
     message = detail::QuotedText(message, text);
     if (!problem.empty()) message += ": " + std::string(problem);
-    return Error{ErrorCode::BadAngle, std::move(message)};
+    return Error{code, std::move(message)};
   };
   std::string work = WithSignsAsSpaces(text);
 
@@ -202,11 +188,20 @@ Result<double> ParseAngle(std::string_view text, AngleOptions options) {
     if (hemisphere == 'W' && isLatitude) return bad("W names a longitude; a latitude is N");
     if (hemisphere == 'N' && !isLatitude) return bad("N names a latitude; a longitude is W");
   }
-  const detail::AngleReading reading = detail::ParseLatLongText(work);
-  if (!reading.isRead) return bad(reading.problem);
-  value = reading.degrees;
+  const Result<double> reading = DialogueAngle(work);
+  if (!reading) {
+    const ErrorCode code = reading.error().code;
+    return code == ErrorCode::AngleUnreadable ? bad({}) : bad(reading.error().message, code);
+  }
+  value = reading.value();
   if (hemisphere == 'W' && value > 0) value = -value;
   return value;
+}
+
+}  // namespace
+
+Result<double> ParseAngle(std::string_view text, AngleOptions options) {
+  return options.asWritten ? WrittenAngle(text, options) : DialogueAngle(text);
 }
 
 }  // namespace carter
