@@ -41,6 +41,7 @@ __all__ = [
     "parse_angle",
     "to_carter",
     "to_carter_many",
+    "to_geodataframe",
     "to_latlong",
     "to_latlong_many",
     "to_location",
@@ -467,3 +468,67 @@ def to_carter_many(
         texts[row] = None
         errors[row] = message
     return CarterColumns(texts, errors)
+
+
+#: The datums known by name, and the EPSG codes of their geographic CRSs.
+_DATUMS = {"NAD27": "EPSG:4267", "NAD83": "EPSG:4269", "WGS84": "EPSG:4326"}
+
+
+def to_geodataframe(
+    frame: Any,
+    column: str = "carter",
+    datum: Any = "NAD27",
+    layout: str = "auto",
+    lenient: bool = False,
+) -> Any:
+    """A pandas DataFrame with a column of Carter texts to a GeoPandas GeoDataFrame of points.
+
+    Every row is kept, in order: its point in ``datum`` (``"NAD27"``, the datum of the Carter
+    grid, ``"NAD83"``, ``"WGS84"``, or any geographic CRS that pyproj takes, such as
+    ``"EPSG:4269"``), columns ``latitude`` and ``longitude`` in that datum (added, or replaced
+    where the frame has them), and ``error``: None, or the message of a row that failed, whose
+    geometry is then missing (None). The shift between datums is PROJ's, through GeoPandas'
+    ``to_crs``, as ``cs2cs`` makes it on the same machine. ``layout`` and ``lenient`` as for
+    :func:`parse`. Needs GeoPandas and pyproj (Debian: python3-geopandas, python3-pyproj);
+    raises ImportError saying so where they are missing, ValueError for a datum that is no
+    geographic CRS.
+
+    >>> import pandas as pd
+    >>> wells = pd.DataFrame({"api": ["16-001-00001"], "carter": ["1200FNL 300FEL 10-C-23"]})
+    >>> carter.to_geodataframe(wells, datum="NAD83").crs.to_epsg()  # doctest: +SKIP
+    4269
+    """
+    try:
+        import geopandas
+        import pyproj
+    except ImportError as missing:
+        raise ImportError(
+            "carter.to_geodataframe needs GeoPandas and pyproj, which are not installed "
+            f"({missing}); install them with 'pip install geopandas' or, on Debian, "
+            "'apt-get install python3-geopandas python3-pyproj'"
+        ) from missing
+    if column not in frame.columns:
+        raise KeyError(f"no column {column!r} in the frame; its columns: {list(frame.columns)}")
+    name = datum.upper() if isinstance(datum, str) else datum
+    try:
+        crs = pyproj.CRS.from_user_input(_DATUMS.get(name, datum))
+    except pyproj.exceptions.CRSError as error:
+        raise ValueError(f"datum {datum!r}: {error}") from None
+    if not crs.is_geographic or len(crs.axis_info) != 2:
+        raise ValueError(
+            f"datum {datum!r} is no geographic 2D CRS of latitudes and longitudes "
+            "(NAD27, NAD83, WGS84 or one such as EPSG:4269)"
+        )
+    latitudes, longitudes, errors = to_latlong_many(frame[column], layout=layout, lenient=lenient)
+    good = np.array([error is None for error in errors], dtype=bool)
+    points = geopandas.GeoSeries(
+        geopandas.points_from_xy(longitudes, latitudes), index=frame.index, crs="EPSG:4267"
+    )
+    points[~good] = None
+    if crs.to_epsg() != 4267:
+        points = points.to_crs(crs)
+    result = geopandas.GeoDataFrame(frame.copy(), geometry=points, crs=points.crs)
+    result["latitude"] = np.where(good, points.y, np.nan)
+    result["longitude"] = np.where(good, points.x, np.nan)
+    result["error"] = errors
+    return result

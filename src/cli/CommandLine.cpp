@@ -58,30 +58,27 @@ constexpr std::string_view ProgramHelp =
     "The manual page: man carter (carter(1)).\n";
 
 constexpr std::string_view DatumNote =
-    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), and so\n"
-    "is every latitude and longitude carter reads and writes. NAD83 and WGS84 positions of the\n"
-    "same well lie about 10 m away in Kentucky. PROJ's cs2cs converts between them (it needs\n"
-    "PROJ's NADCON grid, Debian package proj-data); text after the coordinates of a line passes\n"
-    "through it and through carter, so identifiers survive the pipe.\n";
-
-constexpr std::string_view ToLatLongDatum =
-    "To have NAD83:\n"
-    "  carter to-latlong -i wells.txt | cs2cs -f %.6f EPSG:4267 EPSG:4269\n"
-    "GeoJSON output names NAD27 in a crs member (EPSG:4267), as GDAL and QGIS read it.\n";
-
-constexpr std::string_view ToCarterDatum =
-    "From NAD83 points (latitude longitude a line):\n"
-    "  cs2cs -f %.6f EPSG:4269 EPSG:4267 < points-nad83.txt | carter to-carter\n";
+    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), the\n"
+    "default of every latitude and longitude carter reads and writes. NAD83 and WGS84 positions\n"
+    "of the same well lie about 10 m away in Kentucky: --datum NAD83 (or WGS84, or EPSG:NNNN of\n"
+    "a geographic CRS) has PROJ shift them, with the operation PROJ chooses for Kentucky, the\n"
+    "one cs2cs takes. Standard error names it and its accuracy once. Its exact operations need\n"
+    "the NADCON grid us_noaa_conus.tif, which Debian's proj-data does not hold: without it PROJ\n"
+    "falls back to one of about 10 to 14 m, and carter warns. Install the grid with\n"
+    "'projsync --file us_noaa_conus.tif' (proj-bin), or set PROJ_NETWORK=ON.\n"
+    "GeoJSON and GeoPackage output name their datum's CRS (EPSG:4267 for NAD27; GeoJSON on WGS84\n"
+    "names none, as RFC 7946 wants); KML is always WGS84.\n";
 
 constexpr std::string_view CommonNote =
     "Input: the arguments, else the files of -i (- for standard input), else standard input; an\n"
     "argument - is standard input too. Without --from and --to, the extensions of -i and -o\n"
     "choose the formats: .csv, .tsv or .tab, .geojson or .json (output), .txt (lines, text).\n"
     "Every record gives one result, in order: a record that cannot be converted gives * (text),\n"
-    "an empty result with its message in the error column (csv, tsv) or a feature without a\n"
-    "geometry (geojson), and FILE:LINE: message on standard error. A row whose fields are all\n"
-    "empty gives an empty row. Exit status: 0 when every record converted, 1 when some could\n"
-    "not be, 2 when the run could not be done.\n"
+    "an empty result with its message in the error column (csv, tsv), a feature without a\n"
+    "geometry (geojson, gpkg) or a placemark without a point in the folder Not converted (kml),\n"
+    "and FILE:LINE: message on standard error. A row whose fields are all empty gives an empty\n"
+    "row. Exit status: 0 when every record converted, 1 when some could not be, 2 when the run\n"
+    "could not be done.\n"
     "csv and tsv input has a header row; columns are named by header or by number from 1;\n"
     "fixed input names each field by OFFSET,LENGTH in bytes of the line as stored (OFFSET: the\n"
     "bytes in front of it). In lines input, # comment lines and text after the coordinates pass\n"
@@ -98,6 +95,9 @@ constexpr std::string_view ToLatLongExamples =
     "  carter to-latlong -i wells.csv -o wells-located.csv\n"
     "  carter to-latlong --column location -i wells.csv -o wells.geojson\n"
     "  carter to-latlong --delimiter ';' --encoding cp1252 -i export.csv -o wells.csv\n"
+    "  carter to-latlong --datum NAD83 -i wells.csv -o wells.gpkg      a GeoPackage\n"
+    "  carter to-latlong --id api -i wells.csv -o wells.kml            for Google Earth\n"
+    "  carter to-latlong --precision 8 --order longlat < wells.txt       x first, 8 decimals\n"
     "  carter to-latlong --from fixed --id 0,5 --column 5,22 -i records.txt\n"
     "\n";
 
@@ -111,6 +111,7 @@ constexpr std::string_view ToCarterExamples =
     "  carter to-carter --lat y --lon x -i points.csv -o points-carter.csv\n"
     "  carter to-carter --decimal-comma '37,51' '-85,03'\n"
     "  carter to-carter --from fixed --id 0,8 --lat 9,10 --lon 20,11 -i records.txt\n"
+    "  carter to-carter --datum WGS84 38.2 -84.9        a GPS reading\n"
     "\n";
 
 // Writes all of text; false when it could not be written whole.
@@ -148,6 +149,7 @@ struct Parsed {
   std::string to;
   std::string layout = "auto";
   std::string delimiter;
+  std::string order = "latlong";
   bool crlf = false;
   bool lf = false;
   bool bom = false;
@@ -176,10 +178,31 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, Parsed& parsed
       ->check(CLI::IsMember({"lines", "csv", "tsv", "fixed"}));
   command
       .add_option("--to", parsed.to,
-                  "Output format: text, csv, tsv, geojson (default: by the extension of -o, else "
-                  "text)")
+                  "Output format: text, csv, tsv, geojson, gpkg (GeoPackage), kml (default: by "
+                  "the extension of -o, else text)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson"}));
+      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson", "gpkg", "kml"}));
+  command
+      .add_option("--datum", options.datum,
+                  std::string(options.direction == Direction::ToLatLong
+                                  ? "Datum of the latitudes and longitudes written"
+                                  : "Datum of the latitudes and longitudes read") +
+                      ": NAD27 (default; WGS84 for kml), NAD83, WGS84 or EPSG:NNNN of a "
+                      "geographic CRS, shifted by PROJ")
+      ->type_name("DATUM");
+  command
+      .add_option("--precision", options.precision,
+                  "Decimals of the latitudes and longitudes written, 0 to 12 (default 6)")
+      ->type_name("N");
+  command
+      .add_option("--order", parsed.order,
+                  options.direction == Direction::ToLatLong
+                      ? "latlong (default) or longlat: the order of the numbers in text, csv "
+                        "and tsv output"
+                      : "latlong (default) or longlat: the order of the numbers in a line or "
+                        "the arguments")
+      ->type_name("ORDER")
+      ->check(CLI::IsMember({"latlong", "longlat"}));
   command
       .add_option("--id", options.id, "Column of an identifier (written in front of text results)")
       ->type_name("COLUMN");
@@ -207,10 +230,10 @@ InputFormat InputFormatNamed(const std::string& name) {
 }
 
 OutputFormat OutputFormatNamed(const std::string& name) {
-  static const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::Text},
-                                                              {"csv", OutputFormat::Csv},
-                                                              {"tsv", OutputFormat::Tsv},
-                                                              {"geojson", OutputFormat::GeoJson}};
+  static const std::map<std::string, OutputFormat> formats = {
+      {"text", OutputFormat::Text},       {"csv", OutputFormat::Csv},
+      {"tsv", OutputFormat::Tsv},         {"geojson", OutputFormat::GeoJson},
+      {"gpkg", OutputFormat::GeoPackage}, {"kml", OutputFormat::Kml}};
   return formats.at(name);
 }
 
@@ -220,12 +243,14 @@ struct ExtensionFormat {
   std::string_view input;
   std::string_view output;
 };
-constexpr std::array<ExtensionFormat, 6> ExtensionFormats = {{
+constexpr std::array<ExtensionFormat, 8> ExtensionFormats = {{
     {".csv", "csv", "csv"},
     {".tsv", "tsv", "tsv"},
     {".tab", "tsv", "tsv"},
     {".geojson", "", "geojson"},
     {".json", "", "geojson"},
+    {".gpkg", "", "gpkg"},
+    {".kml", "", "kml"},
     {".txt", "lines", "text"},
 }};
 
@@ -386,8 +411,8 @@ int RunCommandLine(int argc, char** argv) {
       ->check(CLI::IsMember({"auto", "feet-first", "section-first"}));
   toLatLong->add_flag("--lenient", toLatLongOptions.lenient,
                       "Ignore text after the last element of a Carter text, as the dialogue does");
-  toLatLong->footer(std::string(ToLatLongExamples) + std::string(DatumNote) +
-                    std::string(ToLatLongDatum) + "\n" + std::string(CommonNote));
+  toLatLong->footer(std::string(ToLatLongExamples) + std::string(DatumNote) + "\n" +
+                    std::string(CommonNote));
 
   CLI::App* toCarter =
       app.add_subcommand("to-carter", "Latitude and longitude to Carter coordinates");
@@ -410,8 +435,8 @@ int RunCommandLine(int argc, char** argv) {
                      "Write the expanded form (2427 FNL x 0967 FWL 22- M-54)");
   toCarter->add_flag("--decimal-comma", toCarterOptions.decimalComma,
                      "Read a comma in a latitude or longitude as its decimal point (37,51)");
-  toCarter->footer(std::string(ToCarterExamples) + std::string(DatumNote) +
-                   std::string(ToCarterDatum) + "\n" + std::string(CommonNote));
+  toCarter->footer(std::string(ToCarterExamples) + std::string(DatumNote) + "\n" +
+                   std::string(CommonNote));
 
   try {
     app.parse(argc, argv);
@@ -433,6 +458,8 @@ int RunCommandLine(int argc, char** argv) {
   if (parsed.commandHelp) return Answer(app.help());
 
   CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
+  options.formatGiven = command->count("--to") > 0;
+  options.order = parsed.order == "longlat" ? Order::LongLat : Order::LatLong;
   const std::string helpCommand = command == toLatLong ? "carter to-latlong" : "carter to-carter";
   std::string problem;
   // An argument "-" is standard input, as for other filters.

@@ -49,6 +49,14 @@ struct CommandOptions {
   std::optional<bool> crlf;
   // A byte-order mark at the start of csv and tsv output; unset: as the input has one.
   std::optional<bool> bom;
+  // The datum of the latitudes and longitudes written (to-latlong) or read (to-carter), as
+  // --datum names it; empty: NAD27, or WGS84 for KML.
+  std::string datum;
+  // Decimals of the latitudes and longitudes written.
+  int precision = 6;
+  // Whether the format was chosen by --to, not told from the output's name.
+  bool formatGiven = false;
+  Order order = Order::LatLong;
 };
 
 }  // namespace carter::cli

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <carter/carter.hpp>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "cli/Datum.hpp"
+#include "cli/GeoPackageWriter.hpp"
+#include "cli/HeldRecords.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
@@ -26,6 +31,9 @@ namespace {
 
 // Bytes of messages gathered before they are written to standard error.
 constexpr std::size_t MessageFlushSize = 64 * 1024;
+
+// Records whose points go to PROJ in one call, when the datum is shifted.
+constexpr std::size_t ShiftBatch = 4096;
 
 // Messages for standard error, written in blocks.
 class Messages {
@@ -70,12 +78,13 @@ class Messages {
 // longitude, a record.
 class ArgumentsReader final : public RecordReader {
  public:
-  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord)
-      : arguments_(arguments), perRecord_(perRecord) {}
+  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord, Order order)
+      : arguments_(arguments), perRecord_(perRecord), order_(order) {}
 
   Status Start(std::vector<std::string>& columns) override {
-    columns = perRecord_ == 1 ? std::vector<std::string>{"carter"}
-                              : std::vector<std::string>{"latitude", "longitude"};
+    columns = perRecord_ == 1            ? std::vector<std::string>{"carter"}
+              : order_ == Order::LatLong ? std::vector<std::string>{"latitude", "longitude"}
+                                         : std::vector<std::string>{"longitude", "latitude"};
     return Status::Record;
   }
 
@@ -92,6 +101,7 @@ class ArgumentsReader final : public RecordReader {
  private:
   const std::vector<std::string>& arguments_;
   std::size_t perRecord_;
+  Order order_;
   std::size_t next_ = 0;
 };
 
@@ -171,6 +181,8 @@ struct Columns {
   std::optional<std::size_t> id;
   // The latitude and the longitude share one field, a line.
   bool sharedLatLong = false;
+  // A pair of a line or of the arguments comes longitude first (--order longlat).
+  bool longitudeFirst = false;
   // The record is a line of lines input.
   bool isLine = false;
 };
@@ -216,8 +228,9 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   columns = {};
   if (isArguments || options.from == InputFormat::Lines) {
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
-    columns.isLine = !isArguments;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
+    columns.longitudeFirst = options.order == Order::LongLat;
+    columns.isLine = !isArguments;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -293,42 +306,71 @@ class Converter {
 
   // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome = {};
-    if (columns.id) outcome.id = record.fields[*columns.id];
-    const bool toLatLong = options_.direction == Direction::ToLatLong;
-    if (toLatLong) outcome.carter = record.fields[columns.carter];
-    if (!record.problem.empty()) {
-      outcome.error = record.problem;
+    if (options_.direction == Direction::ToCarter) {
+      if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
       return;
     }
-    if (std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
-      // An empty row (a spreadsheet's trailing ",,", an empty line) gives an empty row.
-      outcome.carter = {};
-      outcome.blank = true;
-      return;
-    }
-    if (columns.isLine && IsComment(record.fields[0])) {
-      outcome.carter = {};
-      outcome.blank = true;
-      outcome.passThrough = record.fields[0];
-      return;
-    }
-    if (toLatLong) return ToLatLongOf(outcome.carter, columns.isLine, outcome);
-    if (columns.sharedLatLong) return ToCarterOfLine(record.fields[0], outcome);
+    if (Start(record, columns, outcome)) ToLatLongOf(outcome.carter, columns.isLine, outcome);
+  }
+
+  // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
+  // converted; false, with the reason in outcome, when there is none.
+  bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
+    if (!Start(record, columns, outcome)) return false;
+    if (columns.sharedLatLong) return ReadLinePoint(record.fields[0], columns, outcome);
     const std::string_view latitude = record.fields[columns.latitude];
     const std::string_view longitude = record.fields[columns.longitude];
     if (IsBlankText(latitude)) return Missing("Latitude is missing", outcome);
     if (IsBlankText(longitude)) return Missing("Longitude is missing", outcome);
-    ToCarter(latitude, longitude, outcome);
+    return ReadTexts(latitude, longitude, columns, outcome);
+  }
+
+  // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
+  // the point it holds.
+  void Locate(double latitude, double longitude, Outcome& outcome) {
+    const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
+    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
+    if (!text) return Failed(text.error(), outcome);
+    carterText_ = text.value();
+    outcome.converted = true;
+    outcome.carter = carterText_;
+    outcome.error = {};
   }
 
  private:
-  static void Missing(std::string_view message, Outcome& outcome) { outcome.error = message; }
+  // What every record starts with: its identifier (and to-latlong's text); false when there is
+  // nothing to convert: a problem of the record, an empty row (a spreadsheet's trailing ",,", an
+  // empty line, which gives an empty row), a comment line.
+  bool Start(const Record& record, const Columns& columns, Outcome& outcome) {
+    outcome = {};
+    if (columns.id) outcome.id = record.fields[*columns.id];
+    if (options_.direction == Direction::ToLatLong) outcome.carter = record.fields[columns.carter];
+    if (!record.problem.empty()) {
+      outcome.error = record.problem;
+      return false;
+    }
+    const bool isComment = columns.isLine && IsComment(record.fields[0]);
+    if (isComment || std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
+      outcome.carter = {};
+      outcome.blank = true;
+      if (isComment) outcome.passThrough = record.fields[0];
+      return false;
+    }
+    return true;
+  }
+
+  static bool Missing(std::string_view message, Outcome& outcome) {
+    outcome.error = message;
+    return false;
+  }
 
   // A Carter text, of a line when isLine: text after a tab passes through, unless the tabs
   // belong to the Carter text ("1200FNL\t300FEL\t10-C-23").
   void ToLatLongOf(std::string_view text, bool isLine, Outcome& outcome) {
-    if (IsBlankText(text)) return Missing("Carter text is missing", outcome);
+    if (IsBlankText(text)) {
+      Missing("Carter text is missing", outcome);
+      return;
+    }
     ToLatLong(text, outcome);
     // A whole line read strictly has nothing after it.
     if (!isLine || (outcome.converted && !options_.lenient)) return;
@@ -351,40 +393,7 @@ class Converter {
     }
   }
 
-  // A line of a latitude and a longitude, split as SplitLatLong tells; else, or when that
-  // reading fails, text after two numbers passes through, as PROJ's cs2cs passes it: a remark,
-  // or a height with its decimal point like the numbers' ("37.51 -85.03 0.000").
-  void ToCarterOfLine(std::string_view line, Outcome& outcome) {
-    std::string_view latitude;
-    std::string_view longitude;
-    const bool split = SplitLatLong(line, latitude, longitude, error_);
-    if (split) ToCarter(latitude, longitude, outcome);
-    if (split && outcome.converted) return;
-    if (!split) outcome.error = error_;
-    std::string_view rest;
-    if (!TwoWordsAndRest(line, latitude, longitude, rest) || !ParseReal(latitude) ||
-        !ParseReal(longitude)) {
-      return;
-    }
-    const auto hasPoint = [](std::string_view word) {
-      return word.find('.') != std::string_view::npos;
-    };
-    const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
-    if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return;
-    // The first reading's message stays when this one fails too.
-    const Outcome first = outcome;
-    const std::string firstError = error_;
-    ToCarter(latitude, longitude, outcome);
-    if (split && !outcome.converted) {
-      outcome = first;
-      error_ = firstError;
-      outcome.error = error_;
-      return;
-    }
-    outcome.passThrough = rest;
-  }
-
-  // text to its point.
+  // text to its point, its layout told by itself unless --layout fixes it.
   void ToLatLong(std::string_view text, Outcome& outcome) {
     outcome.carter = text;
     outcome.converted = false;
@@ -418,11 +427,10 @@ class Converter {
     outcome.error = error_;
   }
 
-  void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
-    outcome.converted = false;
-    outcome.hasPoint = false;
-    outcome.carter = {};
-    outcome.error = {};
+  // A latitude and a longitude text read as people write them (x first with --order longlat).
+  bool ReadTexts(std::string_view latitudeText, std::string_view longitudeText,
+                 const Columns& columns, Outcome& outcome) {
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
     double latitude = 0;
     double longitude = 0;
     if (!ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
@@ -430,21 +438,43 @@ class Converter {
         !ReadLatitudeOrLongitude(longitudeText, {true, AngleKind::Longitude, options_.decimalComma},
                                  longitude, error_)) {
       outcome.error = error_;
-      return;
+      return false;
     }
     outcome.hasPoint = true;
     outcome.latitude = latitude;
     outcome.longitude = longitude;
-    const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
-    if (!text) {
-      error_ = text.error().message;
-      outcome.error = error_;
-      return;
+    return true;
+  }
+
+  // A line of a latitude and a longitude, split as SplitLatLong tells; else, or when that
+  // reading fails, text after two numbers passes through, as PROJ's cs2cs passes it: a remark,
+  // or a height with its decimal point like the numbers' ("37.51 -85.03 0.000").
+  bool ReadLinePoint(std::string_view line, const Columns& columns, Outcome& outcome) {
+    std::string_view latitude;
+    std::string_view longitude;
+    const bool split = SplitLatLong(line, latitude, longitude, error_);
+    if (split && ReadTexts(latitude, longitude, columns, outcome)) return true;
+    if (!split) outcome.error = error_;
+    std::string_view rest;
+    if (!TwoWordsAndRest(line, latitude, longitude, rest) || !ParseReal(latitude) ||
+        !ParseReal(longitude)) {
+      return false;
     }
-    carterText_ = text.value();
-    outcome.converted = true;
-    outcome.carter = carterText_;
+    const auto hasPoint = [](std::string_view word) {
+      return word.find('.') != std::string_view::npos;
+    };
+    const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
+    if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return false;
+    if (!ReadTexts(latitude, longitude, columns, outcome)) return false;
+    outcome.error = {};
+    outcome.passThrough = rest;
+    return true;
+  }
+
+  // A record that could not be converted, with the engine's message.
+  void Failed(const Error& error, Outcome& outcome) {
+    error_ = error.message;
+    outcome.error = error_;
   }
 
   const CommandOptions& options_;
@@ -461,6 +491,14 @@ bool IsStandardInput(const std::string& name) {
          input.st_ino == file.st_ino;
 }
 
+// A GeoPackage's layer: its file's name without the folder and the .gpkg.
+std::string LayerName(const std::string& output) {
+  std::string name = output.substr(output.rfind('/') + 1);
+  constexpr std::string_view Extension = ".gpkg";
+  if (HasExtension(name, Extension)) name.resize(name.size() - Extension.size());
+  return name.empty() ? "wells" : name;
+}
+
 // Where a record's message points: FILE:LINE, or the argument.
 std::string WhereOf(const Source& source, const Record& record, const CommandOptions& options) {
   if (!source.isArguments) return source.input->Name() + ":" + std::to_string(record.line);
@@ -468,7 +506,68 @@ std::string WhereOf(const Source& source, const Record& record, const CommandOpt
   return "arguments " + std::to_string(record.line) + " and " + std::to_string(record.line + 1);
 }
 
+// The settings of the output: the line ends and the byte-order mark as the options say, else
+// csv and tsv as their first input has them.
+WriterSettings SettingsFor(const CommandOptions& options, const LineInput* first) {
+  WriterSettings settings;
+  settings.direction = options.direction;
+  settings.format = options.to;
+  settings.precision = options.precision;
+  settings.order = options.order;
+  settings.delimiter = options.delimiter;
+  settings.keepColumns = options.keepColumns;
+  const bool isTable = options.to == OutputFormat::Csv || options.to == OutputFormat::Tsv;
+  const bool inputCrLf = isTable && first != nullptr && first->FirstLineEndsWithCrLf();
+  settings.lineEnd = options.crlf.value_or(inputCrLf) ? "\r\n" : "\n";
+  settings.byteOrderMark =
+      isTable && options.bom.value_or(first != nullptr && first->HasByteOrderMark());
+  return settings;
+}
+
+// What a person typing at the terminal is to give, and how to end.
+std::string TerminalHint(const CommandOptions& options) {
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  return std::string("carter: reading ") +
+         (toLatLong ? "Carter coordinates, one a line (1200FNL 300FEL 10-C-23)"
+                    : "latitudes and longitudes, a pair a line (37.51 -85.03)") +
+         ", from the terminal; Ctrl-D ends (carter " + (toLatLong ? "to-latlong" : "to-carter") +
+         " --help)";
+}
+
+// The one notice of the input's columns that the added ones replace.
+std::string ReplacedNotice(const std::vector<std::string>& replaced) {
+  std::string names;
+  for (const std::string& column : replaced) {
+    names += names.empty() ? "" : ", ";
+    AppendValidUtf8(names, column);
+  }
+  return "carter: the input's column" + std::string(replaced.size() == 1 ? " " : "s ") + names +
+         (replaced.size() == 1 ? " holds" : " hold") +
+         " the new values (--keep-columns keeps the old ones)";
+}
+
+// A record's message as standard error shows it: valid UTF-8, and for an argument that names a
+// file the hint to read it.
+std::string MessageOf(const Source& source, const Record& record, const CommandOptions& options,
+                      const Outcome& outcome) {
+  std::string message;
+  AppendValidUtf8(message, outcome.error);
+  if (source.isArguments && options.direction == Direction::ToLatLong &&
+      platform::FileExists(std::string(record.fields[0]))) {
+    message += " (a file: to read it, give -i " + std::string(record.fields[0]) + ")";
+  }
+  return message;
+}
+
 }  // namespace
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return name.size() > extension.size() &&
+         std::equal(extension.begin(), extension.end(),
+                    name.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
 
 bool CheckOptions(const CommandOptions& options, std::string& problem) {
   const bool toLatLong = options.direction == Direction::ToLatLong;
@@ -491,6 +590,16 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
       }
       return false;
     }
+  }
+  if (options.precision < 0 || options.precision > MaxPrecision) {
+    problem = "--precision " + std::to_string(options.precision) + ": decimals are 0 to " +
+              std::to_string(MaxPrecision);
+    return false;
+  }
+  const bool toFile = !options.output.empty() && options.output != "-";
+  if (options.to == OutputFormat::GeoPackage && !toFile) {
+    problem = "a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg";
+    return false;
   }
   const bool columnsGiven = !options.column.empty() || !options.latitude.empty() ||
                             !options.longitude.empty() || !options.id.empty();
@@ -522,36 +631,6 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
   return true;
 }
 
-namespace {
-
-// The line ends and the byte-order mark of the output: as the options say, else csv and tsv as
-// their first input has them.
-WriterSettings SettingsFor(const CommandOptions& options, const LineInput* first) {
-  WriterSettings settings;
-  settings.direction = options.direction;
-  settings.format = options.to;
-  settings.delimiter = options.delimiter;
-  settings.keepColumns = options.keepColumns;
-  const bool isTable = options.to == OutputFormat::Csv || options.to == OutputFormat::Tsv;
-  const bool inputCrLf = isTable && first != nullptr && first->FirstLineEndsWithCrLf();
-  settings.lineEnd = options.crlf.value_or(inputCrLf) ? "\r\n" : "\n";
-  settings.byteOrderMark =
-      isTable && options.bom.value_or(first != nullptr && first->HasByteOrderMark());
-  return settings;
-}
-
-// What a person typing at the terminal is to give, and how to end.
-std::string TerminalHint(const CommandOptions& options) {
-  const bool toLatLong = options.direction == Direction::ToLatLong;
-  return std::string("carter: reading ") +
-         (toLatLong ? "Carter coordinates, one a line (1200FNL 300FEL 10-C-23)"
-                    : "latitudes and longitudes, a pair a line (37.51 -85.03)") +
-         ", from the terminal; Ctrl-D ends (carter " + (toLatLong ? "to-latlong" : "to-carter") +
-         " --help)";
-}
-
-}  // namespace
-
 int Convert(const CommandOptions& options) {
   Messages messages;
   std::vector<Source> sources;
@@ -559,7 +638,7 @@ int Convert(const CommandOptions& options) {
     Source source;
     source.isArguments = true;
     source.reader = std::make_unique<ArgumentsReader>(
-        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2);
+        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2, options.order);
     sources.push_back(std::move(source));
   } else {
     const std::vector<std::string> names =
@@ -597,8 +676,70 @@ int Convert(const CommandOptions& options) {
     messages.Line(TerminalHint(options));
     messages.Flush();
   }
-  std::unique_ptr<ResultWriter> writer;
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  const bool kml = options.to == OutputFormat::Kml;
+  // The datum of the points written (to-latlong) or read (to-carter); KML is WGS84 by its
+  // definition.
+  const std::string datumName = !options.datum.empty() ? options.datum
+                                : kml && toLatLong     ? "WGS84"
+                                                       : "NAD27";
+  if (kml && !DatumsAvailable()) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition, which this carter, built without "
+        "PROJ, cannot give: write GeoJSON or a GeoPackage (on NAD27)");
+  }
+  const std::optional<Datum> datum = DatumNamed(datumName, error);
+  if (!datum) return messages.RunFailed(error);
+  if (kml && toLatLong && datum->epsg != Wgs84Code) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition: --to kml takes no --datum but "
+        "WGS84 (the default for KML)");
+  }
+  // The shifts of a batch of points: into the datum asked for from NAD27 (to-latlong), from it
+  // to NAD27 (to-carter), and for to-carter's KML from it to WGS84.
+  std::unique_ptr<DatumShift> fromNad27;
+  std::unique_ptr<DatumShift> toNad27;
+  std::unique_ptr<DatumShift> toMap;
+  if (!datum->IsNad27()) {
+    auto& shift = toLatLong ? fromNad27 : toNad27;
+    shift = toLatLong ? DatumShift::Between(Nad27(), *datum, error)
+                      : DatumShift::Between(*datum, Nad27(), error);
+    if (!shift) return messages.RunFailed(error);
+  }
+  if (kml && !toLatLong && datum->epsg != Wgs84Code) {
+    std::optional<Datum> wgs84 = DatumNamed("WGS84", error);
+    if (wgs84) toMap = DatumShift::Between(*datum, *wgs84, error);
+    if (!toMap) return messages.RunFailed(error);
+  }
+  const bool shifted = fromNad27 || toNad27 || toMap;
 
+  if (options.to == OutputFormat::GeoPackage && output.File().empty()) {
+    return messages.RunFailed("cannot write a GeoPackage to " + options.output +
+                              ": it is written to a file of its own");
+  }
+  // Made when the first input has shown its byte-order mark and line ends, which csv and tsv
+  // keep.
+  std::unique_ptr<ResultWriter> writer;
+  const auto makeWriter = [&](const LineInput* first) {
+    WriterSettings settings = SettingsFor(options, first);
+    settings.epsg = kml ? Wgs84Code : datum->epsg;
+    if (options.to == OutputFormat::GeoPackage) {
+      writer =
+          MakeGeoPackageWriter(settings, output.File(), LayerName(options.output), *datum, error);
+    } else {
+      writer = MakeWriter(settings, output.Text());
+    }
+    return writer != nullptr;
+  };
+  // Writes a result; false when it could not be written.
+  const auto write = [&](const Record& record, const Outcome& outcome) {
+    writer->Write(record, outcome);
+    return output.Written() && writer->Problem().empty();
+  };
+  const auto writeFailed = [&] {
+    return messages.RunFailed(writer->Problem().empty() ? output.Error()
+                                                        : std::string(writer->Problem()));
+  };
   Converter converter(options);
   std::optional<std::vector<std::string>> firstHeader;
   std::string firstName;
@@ -606,6 +747,75 @@ int Convert(const CommandOptions& options) {
   bool warnedOfEncoding = false;
   Record record;
   Outcome outcome;
+
+  // With another datum: the records of a batch held, their points shifted in one call each way,
+  // then to-carter's located, and all written in order.
+  HeldRecords held(eachRecord ? 1 : ShiftBatch);
+  std::vector<double> latitudes;
+  std::vector<double> longitudes;
+  std::vector<double> mapLatitudes;
+  std::vector<double> mapLongitudes;
+  const auto shiftPoints = [&](DatumShift& shift, std::vector<double>& lats,
+                               std::vector<double>& longs) {
+    shift.Shift(lats.data(), longs.data(), lats.size());
+    for (const std::string& line : shift.Report()) messages.Line(line);
+  };
+  const auto writeHeld = [&]() -> bool {
+    latitudes.clear();
+    longitudes.clear();
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        latitudes.push_back(outcome.latitude);
+        longitudes.push_back(outcome.longitude);
+      }
+    }
+    mapLatitudes = latitudes;
+    mapLongitudes = longitudes;
+    if (fromNad27) shiftPoints(*fromNad27, latitudes, longitudes);
+    if (toNad27) shiftPoints(*toNad27, latitudes, longitudes);
+    if (toMap) shiftPoints(*toMap, mapLatitudes, mapLongitudes);
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        const double latitude = latitudes[point];
+        const double longitude = longitudes[point];
+        const double mapLatitude = mapLatitudes[point];
+        const double mapLongitude = mapLongitudes[point];
+        ++point;
+        if (std::isnan(latitude) || std::isnan(mapLatitude)) {
+          error = "PROJ cannot shift this point from " + (toLatLong ? "NAD27" : datum->name) +
+                  " to " +
+                  (toLatLong ? datum->name
+                   : toNad27 ? "NAD27"
+                             : "WGS84");
+          outcome.converted = false;
+          outcome.error = error;
+        } else if (toLatLong) {
+          outcome.latitude = latitude;
+          outcome.longitude = longitude;
+        } else {
+          converter.Locate(latitude, longitude, outcome);
+          if (toMap) {
+            outcome.latitude = mapLatitude;
+            outcome.longitude = mapLongitude;
+          }
+        }
+      }
+      if (!outcome.converted && !outcome.blank) {
+        someFailed = true;
+        std::string message = held.Where(i) + ": ";
+        AppendValidUtf8(message, outcome.error);
+        messages.Line(message);
+      }
+      if (!write(record, outcome)) return false;
+      if (eachRecord) messages.Flush();
+    }
+    held.Clear();
+    return true;
+  };
+
   for (Source& source : sources) {
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
@@ -613,9 +823,7 @@ int Convert(const CommandOptions& options) {
     if (!writer && source.input && options.from != InputFormat::Fixed) source.input->Peek();
     RecordReader::Status status = source.reader->Start(header);
     if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
-    if (!writer) {
-      writer = MakeWriter(SettingsFor(options, source.input.get()), output.Text());
-    }
+    if (!writer && !makeWriter(source.input.get())) return messages.RunFailed(error);
     if (status == RecordReader::Status::End) continue;
     Columns columns;
     std::string problem;
@@ -626,17 +834,7 @@ int Convert(const CommandOptions& options) {
       firstHeader = header;
       firstName = name;
       const std::vector<std::string> replaced = writer->Begin(header);
-      if (!replaced.empty()) {
-        std::string names;
-        for (const std::string& column : replaced) {
-          names += (names.empty() ? "" : ", ");
-          AppendValidUtf8(names, column);
-        }
-        messages.Line("carter: the input's column" +
-                      std::string(replaced.size() == 1 ? " " : "s ") + names +
-                      (replaced.size() == 1 ? " holds" : " hold") +
-                      " the new values (--keep-columns keeps the old ones)");
-      }
+      if (!replaced.empty()) messages.Line(ReplacedNotice(replaced));
     } else if (header != *firstHeader && options.to != OutputFormat::Text) {
       return messages.RunFailed("the header of " + name + " differs from the header of " +
                                 firstName);
@@ -645,19 +843,23 @@ int Convert(const CommandOptions& options) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
       if (status == RecordReader::Status::End) break;
+      if (shifted) {
+        if (toLatLong) {
+          converter.Convert(record, columns, outcome);
+        } else {
+          converter.ReadPoint(record, columns, outcome);
+        }
+        held.Add(record, outcome, WhereOf(source, record, options));
+        if (held.Full() && !writeHeld()) return writeFailed();
+        continue;
+      }
       converter.Convert(record, columns, outcome);
       if (!outcome.converted && !outcome.blank) {
         someFailed = true;
-        std::string message = WhereOf(source, record, options) + ": ";
-        AppendValidUtf8(message, outcome.error);
-        if (source.isArguments && options.direction == Direction::ToLatLong &&
-            platform::FileExists(std::string(record.fields[0]))) {
-          message += " (a file: to read it, give -i " + std::string(record.fields[0]) + ")";
-        }
-        messages.Line(message);
+        messages.Line(WhereOf(source, record, options) + ": " +
+                      MessageOf(source, record, options, outcome));
       }
-      writer->Write(record, outcome);
-      if (!output.Written()) return messages.RunFailed(output.Error());
+      if (!write(record, outcome)) return writeFailed();
       if (eachRecord) messages.Flush();
     }
     if (source.input && source.input->FirstInvalidLine() != 0 && !warnedOfEncoding) {
@@ -668,10 +870,15 @@ int Convert(const CommandOptions& options) {
                     "export: --encoding cp1252)");
     }
   }
-  if (!writer) writer = MakeWriter(SettingsFor(options, nullptr), output.Text());
-  // An input without a header gives no csv at all, but still a valid GeoJSON document.
-  if (!firstHeader && options.to == OutputFormat::GeoJson) writer->Begin({});
-  if (firstHeader || options.to == OutputFormat::GeoJson) writer->End();
+  if (!writer && !makeWriter(nullptr)) return messages.RunFailed(error);
+  if (shifted && !writeHeld()) return writeFailed();
+  // An input without a header gives no csv at all, but still a valid GeoJSON, GeoPackage or
+  // KML document.
+  const bool document = options.to != OutputFormat::Text && options.to != OutputFormat::Csv &&
+                        options.to != OutputFormat::Tsv;
+  if (!firstHeader && document) writer->Begin({});
+  if (firstHeader || document) writer->End();
+  if (!writer->Problem().empty()) return writeFailed();
   if (!output.Finish(error)) return messages.RunFailed(error);
   return someFailed ? ExitSomeFailed : ExitConverted;
 }

@@ -1,4 +1,4 @@
-// Text, csv/tsv and GeoJSON results.
+// Text, csv/tsv and GeoJSON results; KML and GeoPackage in files of their own.
 #include "cli/Writers.hpp"
 
 #include <algorithm>
@@ -6,6 +6,7 @@
 #include <cctype>
 #include <utility>
 
+#include "cli/Kml.hpp"
 #include "cli/Utf8.hpp"
 
 namespace carter::cli {
@@ -24,9 +25,48 @@ bool SameColumnName(std::string_view a, std::string_view b) {
   });
 }
 
+ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
+                          const std::vector<AddedColumn>& added, bool keepColumns) {
+  constexpr std::size_t none = std::string::npos;
+  ColumnPlaces places;
+  places.replacedBy.assign(columns.size(), none);
+  std::vector<std::string> taken(columns.begin(), columns.end());
+  const auto isTaken = [&taken](std::string_view name) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [name](const std::string& other) { return SameColumnName(other, name); });
+  };
+  for (std::size_t k = 0; k < added.size(); ++k) {
+    std::size_t replaces = none;
+    if (!keepColumns) {
+      for (std::size_t i = 0; i < columns.size() && replaces == none; ++i) {
+        if (places.replacedBy[i] == none && SameColumnName(columns[i], added[k].name)) {
+          replaces = i;
+        }
+      }
+    }
+    std::string name(added[k].name);
+    if (replaces != none) {
+      places.replacedBy[replaces] = k;
+      places.replacedNames.push_back(columns[replaces]);
+    } else if (added[k].appended) {
+      for (int n = 2; isTaken(name); ++n)
+        name = std::string(added[k].name) + "_" + std::to_string(n);
+      taken.push_back(name);
+    }
+    places.names.push_back(std::move(name));
+    places.replaces.push_back(replaces);
+  }
+  return places;
+}
+
 void AppendNumber(std::string& out, double value) {
   char text[MaxDegreesTextLength];
   out.append(text, WriteDegrees(text, value));
+}
+
+void AppendDegrees(std::string& out, double value, int decimals) {
+  char text[MaxDegreesTextLength];
+  out.append(text, WriteDegrees(text, value, decimals));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -83,57 +123,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 namespace {
 
-// A column carter adds: its name, and whether it is appended when the input has none of that
-// name (GeoJSON has the point as its geometry, and only replaces latitude and longitude).
-struct AddedColumn {
-  std::string_view name;
-  bool appended;
-};
-
-// Where the added columns go: each replaces the input's column of its name (any case), or with
-// keepColumns (or none of that name) comes after the input's columns, named with "_2", "_3"
-// when the name is taken.
-struct ColumnPlaces {
-  std::vector<std::string> names;          // the added columns as named in the output
-  std::vector<std::size_t> replaces;       // the input column each replaces, or npos
-  std::vector<std::size_t> replacedBy;     // for each input column, the added one, or npos
-  std::vector<std::string> replacedNames;  // the input's names of the columns replaced
-};
-
-ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
-                          const std::vector<AddedColumn>& added, bool keepColumns) {
-  constexpr std::size_t none = std::string::npos;
-  ColumnPlaces places;
-  places.replacedBy.assign(columns.size(), none);
-  std::vector<std::string> taken(columns.begin(), columns.end());
-  const auto isTaken = [&taken](std::string_view name) {
-    return std::any_of(taken.begin(), taken.end(),
-                       [name](const std::string& other) { return SameColumnName(other, name); });
-  };
-  for (std::size_t k = 0; k < added.size(); ++k) {
-    std::size_t replaces = none;
-    if (!keepColumns) {
-      for (std::size_t i = 0; i < columns.size() && replaces == none; ++i) {
-        if (places.replacedBy[i] == none && SameColumnName(columns[i], added[k].name)) {
-          replaces = i;
-        }
-      }
-    }
-    std::string name(added[k].name);
-    if (replaces != none) {
-      places.replacedBy[replaces] = k;
-      places.replacedNames.push_back(columns[replaces]);
-    } else if (added[k].appended) {
-      for (int n = 2; isTaken(name); ++n)
-        name = std::string(added[k].name) + "_" + std::to_string(n);
-      taken.push_back(name);
-    }
-    places.names.push_back(std::move(name));
-    places.replaces.push_back(replaces);
-  }
-  return places;
-}
-
 class TextWriter final : public ResultWriter {
  public:
   TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
@@ -154,9 +143,12 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      AppendNumber(out_, outcome.latitude);
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
       out_ += ' ';
-      AppendNumber(out_, outcome.longitude);
+      AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
     } else {
       out_ += outcome.carter;
     }
@@ -183,9 +175,12 @@ class CsvWriter final : public ResultWriter {
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     if (settings_.byteOrderMark) out_ += "\xEF\xBB\xBF";
+    const bool latitudeFirst = settings_.order == Order::LatLong;
     const std::vector<AddedColumn> added =
         settings_.direction == Direction::ToLatLong
-            ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
+            ? std::vector<AddedColumn>{{latitudeFirst ? "latitude" : "longitude", true},
+                                       {latitudeFirst ? "longitude" : "latitude", true},
+                                       {"error", true}}
             : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
     places_ = PlaceColumns(columns, added, settings_.keepColumns);
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -221,11 +216,15 @@ class CsvWriter final : public ResultWriter {
     values_.resize(toLatLong ? 3 : 2);
     for (std::string& value : values_) value.clear();
     if (outcome.converted && toLatLong) {
-      AppendNumber(values_[0], outcome.latitude);
-      AppendNumber(values_[1], outcome.longitude);
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(values_[0], latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
+      AppendDegrees(values_[1], latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
     } else if (outcome.converted) {
       values_[0] = outcome.carter;
     }
+    // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
     AppendValidUtf8(values_.back(), outcome.error);
   }
 
@@ -256,26 +255,29 @@ class GeoJsonWriter final : public ResultWriter {
       : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
-    // to-latlong has its Carter text among the input's columns already, and its point as the
-    // geometry: latitude and longitude properties of the input are replaced, never added.
+    // to-latlong has its Carter text among the input's columns already, and adds the point's
+    // latitude and longitude as numbers.
     const std::vector<AddedColumn> added =
         settings_.direction == Direction::ToLatLong
-            ? std::vector<AddedColumn>{{"latitude", false}, {"longitude", false}, {"error", true}}
+            ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
             : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
     places_ = PlaceColumns(columns, added, settings_.keepColumns);
     std::vector<std::string> taken;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      // Two input columns of one name would make one JSON member twice.
-      keys_.push_back(Key(taken, columns[i]));
-    }
+    // Two input columns of one name would make one JSON member twice.
+    for (const std::string& column : columns) keys_.push_back(Key(taken, column));
     for (std::size_t k = 0; k < added.size(); ++k) {
-      if (places_.replaces[k] == std::string::npos && added[k].appended) {
+      if (places_.replaces[k] == std::string::npos) {
         appendedKeys_.push_back({k, Key(taken, places_.names[k])});
       }
     }
-    // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
     out_ += R"({"type":"FeatureCollection",)";
-    out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
+    // WGS84 is RFC 7946's own CRS, named by nothing; another is named the way GDAL reads it
+    // (RFC 7946 readers ignore the member).
+    if (settings_.epsg != 4326) {
+      out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::)";
+      out_ += std::to_string(settings_.epsg);
+      out_ += R"("}},)";
+    }
     out_ += R"("features":[)";
     out_ += settings_.lineEnd;
     return places_.replacedNames;
@@ -291,9 +293,10 @@ class GeoJsonWriter final : public ResultWriter {
     if (outcome.converted && outcome.hasPoint) {
       out_ += R"({"type":"Point","coordinates":[)";
       // West is negative whatever sign the input gave; the state lies wholly west.
-      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      AppendDegrees(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude,
+                    settings_.precision);
       out_ += ',';
-      AppendNumber(out_, outcome.latitude);
+      AppendDegrees(out_, outcome.latitude, settings_.precision);
       out_ += "]}";
     } else {
       out_ += "null";
@@ -304,8 +307,11 @@ class GeoJsonWriter final : public ResultWriter {
       const std::size_t k = places_.replacedBy[i];
       if (k != std::string::npos) {
         Value(k, outcome);
+      } else if (i < record.fields.size() && !record.fields[i].empty()) {
+        AppendJsonString(out_, record.fields[i]);
       } else {
-        AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
+        // An empty cell holds no value.
+        out_ += "null";
       }
       out_ += ',';
     }
@@ -350,12 +356,12 @@ class GeoJsonWriter final : public ResultWriter {
         AppendValidUtf8(message, outcome.error);
         AppendJsonString(out_, message);
       }
-    } else if (!outcome.converted) {
+    } else if (!outcome.converted || !outcome.hasPoint) {
       out_ += "null";
     } else if (settings_.direction == Direction::ToCarter) {
       AppendJsonString(out_, outcome.carter);
     } else {
-      AppendNumber(out_, k == 0 ? outcome.latitude : outcome.longitude);
+      AppendDegrees(out_, k == 0 ? outcome.latitude : outcome.longitude, settings_.precision);
     }
   }
 
@@ -378,6 +384,11 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
       return std::make_unique<CsvWriter>(settings, out);
     case OutputFormat::GeoJson:
       return std::make_unique<GeoJsonWriter>(settings, out);
+    case OutputFormat::Kml:
+      return MakeKmlWriter(settings, out);
+    case OutputFormat::GeoPackage:
+      // Writes a file of its own: made by MakeGeoPackageWriter.
+      return nullptr;
   }
   return nullptr;
 }

@@ -3,6 +3,8 @@
 // expected results come from the conversion rules (worked examples and hand computation).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -373,9 +375,11 @@ const Case Cases[] = {
      "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
      "},"
-     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"error\":null}},\n"
-     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"x\",\"error\":\"Bad or "
-     "unexpected character in Carter coordinate, \\\"x\\\"\"}}\n"
+     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"latitude\":36.730037,"
+     "\"longitude\":-87.584357,\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"x\",\"latitude\":null,"
+     "\"longitude\":null,\"error\":\"Bad or unexpected character in Carter coordinate, "
+     "\\\"x\\\"\"}}\n"
      "]}\n",
      "(standard input):2: Bad or unexpected character in Carter coordinate, \"x\"\n",
      1,
@@ -477,9 +481,10 @@ const Case Cases[] = {
      "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
      "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
-     "},\"properties\":{\"id\":\"W1\",\"carter\":\"1200FNL 300FEL 10-C-23\",\"error\":null}},\n"
-     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"id\":\"\",\"carter\":\"\","
-     "\"error\":null}}\n]}\n",
+     "},\"properties\":{\"id\":\"W1\",\"carter\":\"1200FNL 300FEL 10-C-23\",\"latitude\":36.730037,"
+     "\"longitude\":-87.584357,\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"id\":null,\"carter\":null,"
+     "\"latitude\":null,\"longitude\":null,\"error\":null}}\n]}\n",
      "",
      0,
      {}},
@@ -807,6 +812,139 @@ const Case Cases[] = {
      {}},
     {"VersionOfACommand", {"to-carter", "--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
+
+    // Decimals and the order of the numbers. The point of 1200FNL 300FEL 10-C-23 is
+    // 36.73003730554123 -87.58435659200289.
+    {"PrecisionTwoLongitudeFirst",
+     {"to-latlong", "--precision", "2", "--order", "longlat", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "-87.58 36.73\n",
+     "",
+     0,
+     {}},
+    {"PrecisionNone",
+     {"to-latlong", "--precision", "0", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "37 -88\n",
+     "",
+     0,
+     {}},
+    // The south-east corner of 21-A-18 lies at 36 30 north, 88 west: a half rounds away from
+    // zero.
+    {"PrecisionNoneRoundsAHalfAwayFromZero",
+     {"to-latlong", "--precision", "0", "0000FSL0000FEL21 A18"},
+     "",
+     {},
+     "37 -88\n",
+     "",
+     0,
+     {}},
+    {"PrecisionTwelve",
+     {"to-latlong", "--precision", "12", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "36.730037305541 -87.584356592003\n",
+     "",
+     0,
+     {}},
+    {"CsvLongitudeColumnFirstWithPrecision",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--order", "longlat", "--precision", "3"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\nW2,x\n",
+     {},
+     "id,carter,longitude,latitude,error\nW1,1200FNL 300FEL 10-C-23,-87.584,36.730,\n"
+     "W2,x,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n",
+     "(standard input):3: Bad or unexpected character in Carter coordinate, \"x\"\n",
+     1,
+     {}},
+    {"TextWithIdentifierLongitudeFirst",
+     {"to-latlong", "--from", "csv", "--id", "id", "--order", "longlat"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n",
+     {},
+     "W1\t-87.584357 36.730037\n",
+     "",
+     0,
+     {}},
+    {"ToCarterReadsLongitudeFirst",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51\n-85 1 48 37 30 36\n",
+     {},
+     "2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n",
+     "",
+     0,
+     {}},
+    {"ToCarterArgumentsLongitudeFirstAsGeoJson",
+     {"to-carter", "--order", "longlat", "--to", "geojson", "--precision", "2", "-85.03", "37.51"},
+     "",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.03,37.51]},"
+     "\"properties\":{\"longitude\":\"-85.03\",\"latitude\":\"37.51\","
+     "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
+    {"GeoJsonEmptyCellIsNull",
+     {"to-latlong", "--from", "csv", "--to", "geojson", "--precision", "1"},
+     "carter,note\n1200FNL 300FEL 10-C-23,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.6,36.7]},"
+     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"note\":null,\"latitude\":36.7,"
+     "\"longitude\":-87.6,\"error\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
+
+    // Options refused.
+    {"PrecisionOutOfRange",
+     {"to-latlong", "--precision", "13", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: --precision 13: decimals are 0 to 12\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"OrderUnknown",
+     {"to-latlong", "--order", "yx", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: --order: yx not in {latlong,longlat}\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"GeoPackageWantsAFile",
+     {"to-latlong", "--to", "gpkg", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"OutputNamedAsAnotherFormat",
+     {"to-latlong", "--to", "csv", "-o", "wells.GPKG", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: the output wells.GPKG is named for gpkg, but --to is csv\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"DatumUnknown",
+     {"to-carter", "--datum", "NAD 83", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: --datum NAD 83: a datum is NAD27, NAD83, WGS84 or EPSG:NNNN (a geographic CRS, "
+     "such as EPSG:4269)\n",
+     2,
+     {}},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -860,12 +998,220 @@ TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.csv"},
             "");
   RunCarter(directory.path(), {"to-latlong", "-o", "out.txt", "x"}, "");
+  // A GeoPackage, written by SQLite, of a run that fails on its input.
+  RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.gpkg"},
+            "");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".stdin", "bad.csv", "out.txt"}));
+}
+
+// What a shell command prints on standard output.
+std::string Shell(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr) {
+    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
+    if (read == 0) break;
+    output.append(buffer, read);
+  }
+  if (pipe != nullptr) ::pclose(pipe);
+  return output;
+}
+
+bool Installed(const char* program) {
+  return !Shell(std::string("command -v ") + program).empty();
+}
+
+// The numbers of a text, in order.
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::istringstream stream(text);
+  for (double value = 0; stream >> value;) numbers.push_back(value);
+  return numbers;
+}
+
+// Wells not used elsewhere in the tests, across the state.
+const std::string DatumWells =
+    "0660FSL1980FEL07 B45\n2000FNL 500FWL 3-R-70\n0100FSL0100FEL25 F20\n1320FNL 1320FEL "
+    "13-K-33\n";
+
+TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
+  const WorkDirectory directory;
+  const Ran probe =
+      RunCarter(directory.path(), {"to-latlong", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"}, "");
+  if (probe.err.find("built without PROJ") != std::string::npos) {
+    // A build without PROJ refuses every datum but NAD27, and still converts on NAD27.
+    EXPECT_EQ(probe.status, 2);
+    EXPECT_EQ(RunCarter(directory.path(),
+                        {"to-latlong", "--datum", "nad27", "10-C-23 1200FNL 300FEL"}, "")
+                  .out,
+              "36.730037 -87.584357\n");
+    GTEST_SKIP() << "built without PROJ";
+  }
+  if (!Installed("cs2cs")) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+  const Ran nad27 = RunCarter(directory.path(), {"to-latlong", "--precision", "12"}, DatumWells);
+  ASSERT_EQ(nad27.status, 0) << nad27.err;
+  directory.Write("nad27.txt", nad27.out);
+  for (const auto& [datum, epsg] :
+       {std::pair{"NAD83", "EPSG:4269"}, std::pair{"WGS84", "EPSG:4326"}}) {
+    const Ran shifted = RunCarter(directory.path(),
+                                  {"to-latlong", "--datum", datum, "--precision", "9"}, DatumWells);
+    ASSERT_EQ(shifted.status, 0) << shifted.err;
+    const std::string expected =
+        Shell("cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " + directory.Path("nad27.txt"));
+    std::vector<double> wanted = Numbers(expected);
+    const std::vector<double> got = Numbers(shifted.out);
+    // cs2cs writes a height after each point.
+    ASSERT_EQ(wanted.size(), got.size() / 2 * 3) << expected;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], wanted[i / 2 * 3 + i % 2], 1.5e-9) << datum << " number " << i;
+    }
+    // The operation named once on standard error, as a sentence of its own.
+    const std::string named = std::string("carter: NAD27 to ") + datum + " by PROJ's operation ";
+    EXPECT_EQ(shifted.err.rfind(named, 0), 0u) << shifted.err;
+    EXPECT_EQ(shifted.err.find(named, 1), std::string::npos) << shifted.err;
+
+    // And back: the points of that datum read by to-carter give the Carter texts that cs2cs's
+    // NAD27 points give.
+    directory.Write("shifted.txt", shifted.out);
+    const std::string back = Shell("cs2cs -f %.12f " + std::string(epsg) + " EPSG:4267 < " +
+                                   directory.Path("shifted.txt") + " | awk '{print $1, $2}'");
+    const Ran viaCs2cs = RunCarter(directory.path(), {"to-carter"}, back);
+    const Ran viaCarter = RunCarter(directory.path(), {"to-carter", "--datum", datum}, shifted.out);
+    EXPECT_EQ(viaCarter.status, 0) << viaCarter.err;
+    EXPECT_EQ(viaCarter.out, viaCs2cs.out) << datum;
+    EXPECT_EQ(viaCarter.out.size(), 4u * 21u) << viaCarter.out;
+  }
+}
+
+TEST(CommandLineDatum, RefusesWhatIsNoDatum) {
+  const WorkDirectory directory;
+  for (const auto& [arguments, message] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"to-latlong", "--datum", "EPSG:32616", "10-C-23 1200FNL 300FEL"}, "no geographic CRS"},
+           {{"to-latlong", "--to", "kml", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"},
+            "KML is WGS84 by its definition"},
+       }) {
+    const Ran ran = RunCarter(directory.path(), arguments, "");
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    if (ran.err.find("built without PROJ") == std::string::npos) {
+      EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
+    }
+  }
+}
+
+const std::string GisWells =
+    "api,Carter,note\n"
+    "16-001-00001,1200FNL 300FEL 10-C-23,\"Smith & Sons <east>\"\n"
+    "007,0660FSL1980FEL07 B45,\n"
+    "16-001-00003,1200FNL 300FNL 10-C-23,two north lines\n";
+
+TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
+  if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  const WorkDirectory directory;
+  directory.Write("wells.csv", GisWells);
+  // The format told from the name.
+  const Ran ran = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "-o", "wells.gpkg", "--precision", "5"},
+      "");
+  if (ran.err.find("built without SQLite") != std::string::npos) GTEST_SKIP() << ran.err;
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_EQ(ran.err, "wells.csv:4: Error: east or west footages missing\n");
+  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.gpkg") + " 2>&1");
+  for (const char* line : {
+           "Layer name: wells",
+           "Geometry: Point",
+           "Feature Count: 3",
+           "ID[\"EPSG\",4267]]",
+           "api: String (0.0)",
+           "Carter: String (0.0)",
+           "note: String (0.0)",
+           "latitude: Real (0.0)",
+           "longitude: Real (0.0)",
+           "error: String (0.0)",
+           "  api (String) = 16-001-00001",
+           "  note (String) = Smith & Sons <east>",
+           "  latitude (Real) = 36.73004",
+           "  longitude (Real) = -87.58436",
+           "  POINT (-87.58436 36.73004)",
+           "  api (String) = 007",
+           "  note (String) = (null)",
+           "  error (String) = Error: east or west footages missing",
+       }) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
+  EXPECT_EQ(info.find("POINT", info.find("api (String) = 16-001-00003")), std::string::npos)
+      << "a failed record has no geometry";
+
+  // to-carter reads NAD83, and its layer is on NAD83.
+  directory.Write("points.csv", "lat,lon\n37.51,-85.03\n");
+  const Ran nad83 = RunCarter(directory.path(),
+                              {"to-carter", "--from", "csv", "-i", "points.csv", "--to", "gpkg",
+                               "-o", "points.gpkg", "--datum", "NAD83"},
+                              "");
+  if (nad83.err.find("built without PROJ") != std::string::npos) return;
+  EXPECT_EQ(nad83.status, 0) << nad83.err;
+  const std::string points = Shell("ogrinfo -ro -al " + directory.Path("points.gpkg") + " 2>&1");
+  for (const char* line : {"Layer name: points", "Feature Count: 1", "ID[\"EPSG\",4269]]",
+                           "lat: String (0.0)", "carter: String (0.0)", "  POINT (-85.03 37.51)"}) {
+    EXPECT_NE(points.find(line), std::string::npos) << line << "\n" << points;
+  }
+  const std::string carter =
+      RunCarter(directory.path(), {"to-carter", "--datum", "NAD83", "37.51", "-85.03"}, "").out;
+  EXPECT_NE(points.find("  carter (String) = " + carter.substr(0, carter.size() - 1)),
+            std::string::npos)
+      << points;
+}
+
+TEST(CommandLineKml, ReadBackByOgrinfo) {
+  if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  const WorkDirectory directory;
+  directory.Write("wells.csv", GisWells);
+  const Ran ran = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "--id", "api", "-o", "wells.kml"}, "");
+  if (ran.err.find("built without PROJ") != std::string::npos) {
+    EXPECT_EQ(ran.status, 2);
+    GTEST_SKIP() << ran.err;
+  }
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_NE(ran.err.find("carter: NAD27 to WGS84 by PROJ's operation "), std::string::npos)
+      << ran.err;
+  // The same points as the text output in WGS84.
+  const Ran wgs84 = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "--datum", "WGS84", "--order", "longlat"},
+      "");
+  const std::vector<double> numbers = Numbers(wgs84.out);
+  ASSERT_EQ(numbers.size(), 4u) << wgs84.out;
+  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.kml") + " 2>&1");
+  char first[80];
+  char second[80];
+  std::snprintf(first, sizeof first, "  POINT (%.6f %.6f)", numbers[0], numbers[1]);
+  std::snprintf(second, sizeof second, "  POINT (%.6f %.6f)", numbers[2], numbers[3]);
+  for (const std::string& line : {
+           std::string("Layer name: Converted"),
+           std::string("Feature Count: 2"),
+           std::string("  Name (String) = 16-001-00001"),
+           std::string("  Name (String) = 007"),
+           std::string("  note (String) = Smith & Sons <east>"),
+           std::string(first),
+           std::string(second),
+           std::string("Layer name: Not converted"),
+           std::string("Feature Count: 1"),
+           std::string("  Name (String) = 16-001-00003"),
+           std::string("  error (String) = Error: east or west footages missing"),
+           std::string("ID[\"EPSG\",4326]]"),
+       }) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
 }
 
 // Standard input is read as the program finds it: a line its caller has read already is not

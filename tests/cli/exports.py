@@ -93,6 +93,19 @@ def excel_again(ran):
     check(list(frame["latitude"])[:2] == [C23[0], C34[0]], "again: %r" % list(frame["latitude"]))
 
 
+def excel_again_geopackage(ran):
+    # The same rule in a GeoPackage: one field of each name, the new values in place.
+    if not shutil.which("ogrinfo"):
+        return
+    info = subprocess.run(["ogrinfo", "-ro", "-al", os.path.join(work, "again.gpkg")],
+                          capture_output=True, text=True).stdout
+    fields = [line.split(":")[0] for line in info.splitlines()
+              if line.endswith(("String (0.0)", "Real (0.0)"))]
+    check(fields == ["API", "Operator", "Carter Location", "Carter", "latitude", "longitude", "error"],
+          "again gpkg fields %r" % fields)
+    check("latitude (Real) = 36.730037" in info, "again gpkg: %s" % info[-400:])
+
+
 def european(ran):
     _, rows, frame = read_csv(os.path.join(work, "european.csv"), ";")
     check(list(frame["carter"]) == [M54, "0000FSL0000FEL21 M54"], "european: %r" % rows)
@@ -118,6 +131,7 @@ cases = [
     ("windows-1252 unsaid", ["to-latlong", "-i", fixture("wells-windows-1252.csv"), "-o", "unsaid.csv"], 1, windows_1252_unsaid),
     ("excel utf-8", ["to-latlong", "-i", fixture("wells-excel-utf8.csv"), "-o", "excel.csv"], 1, excel_utf8),
     ("excel again", ["to-latlong", "-i", "excel.csv", "-o", "again.csv"], 1, excel_again),
+    ("excel again gpkg", ["to-latlong", "-i", "excel.csv", "-o", "again.gpkg"], 1, excel_again_geopackage),
     ("european", ["to-carter", "--delimiter", ";", "--decimal-comma", "-i", fixture("points-european.csv"), "-o", "european.csv"], 0, european),
     ("european unsaid", ["to-carter", "--delimiter", ";", "-i", fixture("points-european.csv")], 1, european_unsaid),
     ("mixed layouts", ["to-latlong", "-i", fixture("wells-mixed-layouts.txt")], 0, mixed),

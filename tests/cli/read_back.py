@@ -59,12 +59,15 @@ features = document["features"]
 check(len(features) == len(rows), "geojson: %d features for %d" % (len(features), len(rows)))
 for row, feature in zip(rows, features):
     properties = feature["properties"]
-    check([properties["id"], properties["carter"], properties["note"]] == row,
+    # An empty cell is null.
+    check([properties["id"], properties["carter"], properties["note"]] == [cell or None for cell in row],
           "geojson: properties %r for %r" % (properties, row))
     if row[0] in ("W1", "W2", "W4"):
         check(properties["error"] is None, "geojson: %s has an error" % row[0])
         longitude, latitude = feature["geometry"]["coordinates"]
         check(-89.6 <= longitude <= -81.9 and 36.5 <= latitude <= 39.2, "geojson: %r" % feature)
+        check([properties["latitude"], properties["longitude"]] == [latitude, longitude],
+              "geojson: numbers %r" % feature)
     else:
         check(feature["geometry"] is None and isinstance(properties["error"], str),
               "geojson: failed %s: %r" % (row[0], feature))
