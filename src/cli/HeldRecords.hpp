@@ -32,6 +32,7 @@ class HeldRecords {
     held.carter = outcome.carter;
     held.error = outcome.error;
     held.id = outcome.id ? std::optional<std::string>(*outcome.id) : std::nullopt;
+    held.rest = outcome.rest;
     held.where = std::move(where);
   }
 
@@ -53,6 +54,7 @@ class HeldRecords {
     outcome.error = held.error;
     outcome.id.reset();
     if (held.id) outcome.id = *held.id;
+    outcome.rest = held.rest;
   }
   const std::string& Where(std::size_t index) const { return held_[index].where; }
 
@@ -68,6 +70,7 @@ class HeldRecords {
     std::string carter;
     std::string error;
     std::optional<std::string> id;
+    std::string rest;
     std::string where;
   };
   std::size_t capacity_;

@@ -174,6 +174,8 @@ struct Columns {
   bool sharedLatLong = false;
   // A pair of a line or of the arguments comes longitude first (--order longlat).
   bool longitudeFirst = false;
+  // Text after the coordinates of a line passes through after the result.
+  bool restPasses = false;
 };
 
 // One input with its reader.
@@ -219,6 +221,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
     columns.longitudeFirst = options.order == Order::LongLat;
+    columns.restPasses = !isArguments;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -271,6 +274,27 @@ class Converter {
       return;
     }
     ToLatLong(outcome);
+    // A Carter text with more after a tab (the identifier of a pipe through cs2cs): the text
+    // before the tab, the rest passed through. A Carter text may hold tabs itself: the first tab
+    // before which a whole Carter text stands.
+    if (outcome.converted || !columns.restPasses || errorCode_ != ErrorCode::TrailingText) return;
+    const std::string_view line = record.fields[columns.carter];
+    const std::string wholeError = error_;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', tab + 1)) {
+      Outcome before = outcome;
+      before.carter = line.substr(0, tab);
+      before.error = {};
+      ToLatLong(before);
+      if (before.converted) {
+        outcome = before;
+        outcome.rest = line.substr(tab);
+        return;
+      }
+    }
+    // The whole line's message stands.
+    error_ = wholeError;
+    outcome.error = error_;
   }
 
   // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
@@ -284,17 +308,12 @@ class Converter {
     }
     std::string_view latitudeText = record.fields[columns.latitude];
     std::string_view longitudeText = record.fields[columns.longitude];
-    if (columns.sharedLatLong &&
-        !SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) {
-      outcome.error = error_;
-      return false;
-    }
-    // A pair of a line or of the arguments, x first.
-    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
     double latitude = 0;
     double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+    const bool read = (!columns.sharedLatLong ||
+                       SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) &&
+                      ReadPair(columns, latitudeText, longitudeText, latitude, longitude);
+    if (!read && !ReadNumbersAndRest(record.fields[0], columns, latitude, longitude, outcome)) {
       outcome.error = error_;
       return false;
     }
@@ -306,6 +325,40 @@ class Converter {
 
   // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
   // the point it holds.
+  // A line that does not read as it stands, read as two numbers and more text (cs2cs's lines,
+  // "37.51 -85.03 W1"): only when the point lies in the state, so that a line of degrees,
+  // minutes and seconds with text after it keeps its own message.
+  bool ReadNumbersAndRest(std::string_view line, const Columns& columns, double& latitude,
+                          double& longitude, Outcome& outcome) {
+    std::string_view first;
+    std::string_view second;
+    std::string_view rest;
+    if (!columns.sharedLatLong || !columns.restPasses ||
+        !SplitNumbersAndRest(line, first, second, rest)) {
+      return false;
+    }
+    const std::string wholeError = error_;
+    double y = 0;
+    double x = 0;
+    if (!ReadPair(columns, first, second, y, x) || !ToCarterLocation(LatLong{y, x})) {
+      error_ = wholeError;
+      return false;
+    }
+    latitude = y;
+    longitude = x;
+    outcome.rest = rest;
+    return true;
+  }
+
+  // The latitude and longitude texts of a record, the pair of a line or of the arguments x
+  // first with --order longlat; false with the reason in error_.
+  bool ReadPair(const Columns& columns, std::string_view latitudeText,
+                std::string_view longitudeText, double& latitude, double& longitude) {
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    return ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) &&
+           ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_);
+  }
+
   void Locate(double latitude, double longitude, Outcome& outcome) {
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
     Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
@@ -336,12 +389,14 @@ class Converter {
   // A record that could not be converted, with the engine's message.
   void Failed(const Error& error, Outcome& outcome) {
     error_ = error.message;
+    errorCode_ = error.code;
     outcome.error = error_;
   }
 
   const CommandOptions& options_;
   Layout layout_ = Layout::Auto;
   std::string error_;
+  ErrorCode errorCode_ = ErrorCode::NotComplete;
   std::string carterText_;
 };
 

@@ -125,6 +125,7 @@ class TextWriter final : public ResultWriter {
     } else {
       out_ += outcome.carter;
     }
+    out_ += outcome.rest;
     out_ += settings_.lineEnd;
   }
 

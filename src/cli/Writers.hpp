@@ -34,6 +34,9 @@ struct Outcome {
   std::string_view error;
   // The identifier written in front of a text result, when there is one.
   std::optional<std::string_view> id;
+  // The text after the coordinates of a line, its separator in front, written after a text
+  // result.
+  std::string_view rest;
 };
 
 struct WriterSettings {

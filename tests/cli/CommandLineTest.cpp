@@ -587,6 +587,37 @@ const Case Cases[] = {
      0,
      {}},
 
+    // Text after the coordinates of a line passes through after the result, as cs2cs passes it:
+    // after a tab for a Carter text (which may hold tabs itself), after the two numbers of a
+    // latitude and longitude. Text after a space stays an error for a Carter text, and a line of
+    // degrees, minutes and seconds keeps its own message.
+    {"LinesPassTheirRestThrough",
+     {"to-latlong"},
+     "1200FNL 300FEL 10-C-23\tW1 a note\n1200FNL\t300FEL\t10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\t\n1200FNL 300FEL 10-C-23 W3\n",
+     {},
+     "36.730037 -87.584357\tW1 a note\n36.730037 -87.584357\tW2\n36.730037 -87.584357\n*\n",
+     "(standard input):4: Unexpected text after Carter coordinate, \"W3\"\n",
+     1,
+     {}},
+    {"ToCarterLinesPassTheirRestThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 a note\n37.51\t-85.03\tW2\n37 30 36 -85 1 48 W3\n37.51 85.03\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 a note\n2427FNL0967FWL22 M54\tW2\n*\n2427FNL0967FWL22 M54\n",
+     "(standard input):3: cannot tell the latitude from the longitude in \"37 30 36 -85 1 48 "
+     "W3\": separate them with a comma or a tab\n",
+     1,
+     {}},
+    {"ToCarterLinesLongitudeFirstPassTheirRestThrough",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51 W1\n",
+     {},
+     "2427FNL0967FWL22 M54 W1\n",
+     "",
+     0,
+     {}},
+
     // Options refused.
     {"PrecisionOutOfRange",
      {"to-latlong", "--precision", "13", "1200FNL 300FEL 10-C-23"},
