@@ -32,8 +32,8 @@ class HeldRecords {
     held.carter = outcome.carter;
     held.error = outcome.error;
     held.id = outcome.id ? std::optional<std::string>(*outcome.id) : std::nullopt;
+    held.rest = outcome.rest;
     held.blank = outcome.blank;
-    held.passThrough = outcome.passThrough;
     held.where = std::move(where);
   }
 
@@ -55,8 +55,8 @@ class HeldRecords {
     outcome.error = held.error;
     outcome.id.reset();
     if (held.id) outcome.id = *held.id;
+    outcome.rest = held.rest;
     outcome.blank = held.blank;
-    outcome.passThrough = held.passThrough;
   }
   const std::string& Where(std::size_t index) const { return held_[index].where; }
 
@@ -72,8 +72,8 @@ class HeldRecords {
     std::string carter;
     std::string error;
     std::optional<std::string> id;
+    std::string rest;
     bool blank = false;
-    std::string passThrough;
     std::string where;
   };
   std::size_t capacity_;

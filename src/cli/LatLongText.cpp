@@ -105,6 +105,21 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   return true;
 }
 
+bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::string_view& second,
+                         std::string_view& rest) {
+  std::size_t at = 0;
+  const auto word = [&] {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlank(line[at])) ++at;
+    return line.substr(start, at - start);
+  };
+  first = word();
+  second = word();
+  rest = line.substr(at);
+  return ParseReal(first) && ParseReal(second) && !Trim(rest).empty();
+}
+
 bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem) {
   const Result<double> angle = ParseAngle(text, options);

@@ -183,8 +183,9 @@ struct Columns {
   bool sharedLatLong = false;
   // A pair of a line or of the arguments comes longitude first (--order longlat).
   bool longitudeFirst = false;
-  // The record is a line of lines input.
-  bool isLine = false;
+  // Text after the coordinates of a line passes through after the result, and a comment line
+  // passes through whole.
+  bool restPasses = false;
 };
 
 // One input with its reader.
@@ -230,7 +231,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
     columns.longitudeFirst = options.order == Order::LongLat;
-    columns.isLine = !isArguments;
+    columns.restPasses = !isArguments;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -273,28 +274,6 @@ bool IsComment(std::string_view line) {
   return first != std::string_view::npos && line[first] == '#';
 }
 
-// The first two words of a line (between blanks; a comma may end the first) and the text after
-// the blanks that follow them; false when the line has no third word.
-bool TwoWordsAndRest(std::string_view line, std::string_view& first, std::string_view& second,
-                     std::string_view& rest) {
-  std::string_view words[2];
-  std::size_t at = 0;
-  for (std::string_view& word : words) {
-    at = line.find_first_not_of(" \t", at);
-    if (at == std::string_view::npos) return false;
-    const std::size_t end = std::min(line.find_first_of(" \t", at), line.size());
-    word = line.substr(at, end - at);
-    at = end;
-  }
-  if (words[0].size() > 1 && words[0].back() == ',') words[0].remove_suffix(1);
-  at = line.find_first_not_of(" \t", at);
-  if (at == std::string_view::npos) return false;
-  first = words[0];
-  second = words[1];
-  rest = line.substr(at);
-  return true;
-}
-
 std::string_view LayoutName(Layout layout) {
   return layout == Layout::FeetFirst ? "feet-first" : "section-first";
 }
@@ -310,19 +289,56 @@ class Converter {
       if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
       return;
     }
-    if (Start(record, columns, outcome)) ToLatLongOf(outcome.carter, columns.isLine, outcome);
+    if (!Start(record, columns, outcome)) return;
+    const std::string_view line = outcome.carter;
+    if (IsBlankText(line)) {
+      Missing("Carter text is missing", outcome);
+      return;
+    }
+    ToLatLong(line, outcome);
+    // A Carter text with more after a tab (the identifier of a pipe through cs2cs): the text
+    // before the tab, the rest passed through. A Carter text may hold tabs itself: the first tab
+    // before which a whole Carter text stands.
+    if (outcome.converted || !columns.restPasses || errorCode_ != ErrorCode::TrailingText) return;
+    const std::string wholeError = error_;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', tab + 1)) {
+      Outcome before = outcome;
+      ToLatLong(line.substr(0, tab), before);
+      if (before.converted) {
+        outcome = before;
+        outcome.rest = line.substr(tab);
+        return;
+      }
+    }
+    // The whole line's message stands.
+    error_ = wholeError;
+    outcome.error = error_;
   }
 
   // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
   // converted; false, with the reason in outcome, when there is none.
   bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
     if (!Start(record, columns, outcome)) return false;
-    if (columns.sharedLatLong) return ReadLinePoint(record.fields[0], columns, outcome);
-    const std::string_view latitude = record.fields[columns.latitude];
-    const std::string_view longitude = record.fields[columns.longitude];
-    if (IsBlankText(latitude)) return Missing("Latitude is missing", outcome);
-    if (IsBlankText(longitude)) return Missing("Longitude is missing", outcome);
-    return ReadTexts(latitude, longitude, columns, outcome);
+    std::string_view latitudeText = record.fields[columns.latitude];
+    std::string_view longitudeText = record.fields[columns.longitude];
+    if (!columns.sharedLatLong) {
+      if (IsBlankText(latitudeText)) return Missing("Latitude is missing", outcome);
+      if (IsBlankText(longitudeText)) return Missing("Longitude is missing", outcome);
+    }
+    double latitude = 0;
+    double longitude = 0;
+    const bool read = (!columns.sharedLatLong ||
+                       SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) &&
+                      ReadPair(columns, latitudeText, longitudeText, latitude, longitude);
+    if (!read && !ReadNumbersAndRest(record.fields[0], columns, latitude, longitude, outcome)) {
+      outcome.error = error_;
+      return false;
+    }
+    outcome.hasPoint = true;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
+    return true;
   }
 
   // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
@@ -340,7 +356,7 @@ class Converter {
  private:
   // What every record starts with: its identifier (and to-latlong's text); false when there is
   // nothing to convert: a problem of the record, an empty row (a spreadsheet's trailing ",,", an
-  // empty line, which gives an empty row), a comment line.
+  // empty line, which gives an empty row), a comment line (which passes through whole).
   bool Start(const Record& record, const Columns& columns, Outcome& outcome) {
     outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
@@ -349,11 +365,11 @@ class Converter {
       outcome.error = record.problem;
       return false;
     }
-    const bool isComment = columns.isLine && IsComment(record.fields[0]);
+    const bool isComment = columns.restPasses && IsComment(record.fields[0]);
     if (isComment || std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
       outcome.carter = {};
       outcome.blank = true;
-      if (isComment) outcome.passThrough = record.fields[0];
+      if (isComment) outcome.rest = record.fields[0];
       return false;
     }
     return true;
@@ -362,35 +378,6 @@ class Converter {
   static bool Missing(std::string_view message, Outcome& outcome) {
     outcome.error = message;
     return false;
-  }
-
-  // A Carter text, of a line when isLine: text after a tab passes through, unless the tabs
-  // belong to the Carter text ("1200FNL\t300FEL\t10-C-23").
-  void ToLatLongOf(std::string_view text, bool isLine, Outcome& outcome) {
-    if (IsBlankText(text)) {
-      Missing("Carter text is missing", outcome);
-      return;
-    }
-    ToLatLong(text, outcome);
-    // A whole line read strictly has nothing after it.
-    if (!isLine || (outcome.converted && !options_.lenient)) return;
-    const std::size_t tab = text.find('\t');
-    if (tab == std::string_view::npos) return;
-    const Outcome whole = outcome;
-    const std::string wholeError = error_;
-    ToLatLong(text.substr(0, tab), outcome);
-    if (outcome.converted) {
-      outcome.passThrough = text.substr(tab + 1);
-      return;
-    }
-    // The whole line as read; when it fails too, its message, and the text after the tab
-    // passes through.
-    outcome = whole;
-    error_ = wholeError;
-    if (!whole.converted) {
-      outcome.error = error_;
-      outcome.passThrough = text.substr(tab + 1);
-    }
   }
 
   // text to its point, its layout told by itself unless --layout fixes it.
@@ -409,11 +396,15 @@ class Converter {
       return;
     }
     error_ = point.error().message;
+    errorCode_ = point.error().code;
     // A text whose layout cannot be told: what is wrong with it read feet first, the usual way.
-    if (point.error().code == ErrorCode::LayoutUnknown) {
+    if (errorCode_ == ErrorCode::LayoutUnknown) {
       const Result<LatLong> feetFirst =
           carter::ToLatLong(text, ReadOptions{Layout::FeetFirst, options_.lenient});
-      if (!feetFirst) error_ = feetFirst.error().message;
+      if (!feetFirst) {
+        error_ = feetFirst.error().message;
+        errorCode_ = feetFirst.error().code;
+      }
     }
     // A layout given that the text does not have: say so, when the other reads it.
     if (options_.layout != Layout::Auto) {
@@ -427,58 +418,53 @@ class Converter {
     outcome.error = error_;
   }
 
-  // A latitude and a longitude text read as people write them (x first with --order longlat).
-  bool ReadTexts(std::string_view latitudeText, std::string_view longitudeText,
-                 const Columns& columns, Outcome& outcome) {
-    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
-    double latitude = 0;
-    double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
-                                 latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, {true, AngleKind::Longitude, options_.decimalComma},
-                                 longitude, error_)) {
-      outcome.error = error_;
+  // A line that does not read as it stands, read as two numbers and more text (cs2cs's lines,
+  // "37.51 -85.03 W1"): only when the point lies in the state, so that a line of degrees,
+  // minutes and seconds with text after it keeps its own message.
+  bool ReadNumbersAndRest(std::string_view line, const Columns& columns, double& latitude,
+                          double& longitude, Outcome& outcome) {
+    std::string_view first;
+    std::string_view second;
+    std::string_view rest;
+    if (!columns.sharedLatLong || !columns.restPasses ||
+        !SplitNumbersAndRest(line, first, second, rest)) {
       return false;
     }
-    outcome.hasPoint = true;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
+    const std::string wholeError = error_;
+    double y = 0;
+    double x = 0;
+    if (!ReadPair(columns, first, second, y, x) || !ToCarterLocation(LatLong{y, x})) {
+      error_ = wholeError;
+      return false;
+    }
+    latitude = y;
+    longitude = x;
+    outcome.rest = rest;
     return true;
   }
 
-  // A line of a latitude and a longitude, split as SplitLatLong tells; else, or when that
-  // reading fails, text after two numbers passes through, as PROJ's cs2cs passes it: a remark,
-  // or a height with its decimal point like the numbers' ("37.51 -85.03 0.000").
-  bool ReadLinePoint(std::string_view line, const Columns& columns, Outcome& outcome) {
-    std::string_view latitude;
-    std::string_view longitude;
-    const bool split = SplitLatLong(line, latitude, longitude, error_);
-    if (split && ReadTexts(latitude, longitude, columns, outcome)) return true;
-    if (!split) outcome.error = error_;
-    std::string_view rest;
-    if (!TwoWordsAndRest(line, latitude, longitude, rest) || !ParseReal(latitude) ||
-        !ParseReal(longitude)) {
-      return false;
-    }
-    const auto hasPoint = [](std::string_view word) {
-      return word.find('.') != std::string_view::npos;
-    };
-    const bool restIsNumber = rest.find_first_of("+-.0123456789") == 0;
-    if (restIsNumber && !(hasPoint(latitude) && hasPoint(longitude))) return false;
-    if (!ReadTexts(latitude, longitude, columns, outcome)) return false;
-    outcome.error = {};
-    outcome.passThrough = rest;
-    return true;
+  // The latitude and longitude texts of a record as people write them, the pair of a line or
+  // of the arguments x first with --order longlat; false with the reason in error_.
+  bool ReadPair(const Columns& columns, std::string_view latitudeText,
+                std::string_view longitudeText, double& latitude, double& longitude) {
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    return ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
+                                   latitude, error_) &&
+           ReadLatitudeOrLongitude(longitudeText,
+                                   {true, AngleKind::Longitude, options_.decimalComma}, longitude,
+                                   error_);
   }
 
   // A record that could not be converted, with the engine's message.
   void Failed(const Error& error, Outcome& outcome) {
     error_ = error.message;
+    errorCode_ = error.code;
     outcome.error = error_;
   }
 
   const CommandOptions& options_;
   std::string error_;
+  ErrorCode errorCode_ = ErrorCode::NotComplete;
   std::string carterText_;
 };
 

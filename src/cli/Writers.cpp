@@ -132,7 +132,7 @@ class TextWriter final : public ResultWriter {
   void Write(const Record&, const Outcome& outcome) override {
     if (outcome.blank) {
       // A comment line as it stands; an empty record as an empty line.
-      out_ += outcome.passThrough;
+      out_ += outcome.rest;
       out_ += settings_.lineEnd;
       return;
     }
@@ -152,10 +152,7 @@ class TextWriter final : public ResultWriter {
     } else {
       out_ += outcome.carter;
     }
-    if (!outcome.passThrough.empty()) {
-      out_ += '\t';
-      out_ += outcome.passThrough;
-    }
+    out_ += outcome.rest;
     out_ += settings_.lineEnd;
   }
 

@@ -34,10 +34,11 @@ struct Outcome {
   std::string_view error;
   // The identifier written in front of a text result, when there is one.
   std::optional<std::string_view> id;
+  // The text after the coordinates of a line, its separator in front, written after a text
+  // result; of a comment line, the whole line.
+  std::string_view rest;
   // A record with nothing in it (all its fields empty), or a comment line: no result, no error.
   bool blank = false;
-  // Text of a line that passes through after the result (text output), or the whole comment.
-  std::string_view passThrough;
 };
 
 struct WriterSettings {

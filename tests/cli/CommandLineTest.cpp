@@ -444,15 +444,15 @@ const Case Cases[] = {
      "# wells of 1962\n1200FNL 300FEL 10-C-23\tW1 Smith #2\n1200FNL 300FNL 10-C-23\tW2\n"
      "1200FNL\t300FEL\t10-C-23\n",
      {},
-     "# wells of 1962\n36.730037 -87.584357\tW1 Smith #2\n*\tW2\n36.730037 -87.584357\n",
+     "# wells of 1962\n36.730037 -87.584357\tW1 Smith #2\n*\n36.730037 -87.584357\n",
      "(standard input):3: Error: east or west footages missing\n",
      1,
      {}},
-    {"LenientLinesPassTextAfterATabThrough",
+    {"LenientLinesReadTabsInsideTheText",
      {"to-latlong", "--lenient"},
      "1200FNL 300FEL 10-C-23\tW1\n1200FNL\t300FEL\t10-C-23\n",
      {},
-     "36.730037 -87.584357\tW1\n36.730037 -87.584357\n",
+     "36.730037 -87.584357\n36.730037 -87.584357\n",
      "",
      0,
      {}},
@@ -460,8 +460,8 @@ const Case Cases[] = {
      {"to-carter"},
      "37.51 -85.03 W1 spring\n37.51\t-85.03 0.000\n37.51 -85.03 0.000 x\n#\n",
      {},
-     "2427FNL0967FWL22 M54\tW1 spring\n2427FNL0967FWL22 M54\n"
-     "2427FNL0967FWL22 M54\t0.000 x\n#\n",
+     "2427FNL0967FWL22 M54 W1 spring\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54 0.000 x\n#\n",
      "",
      0,
      {}},
@@ -897,6 +897,37 @@ const Case Cases[] = {
      "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"note\":null,\"latitude\":36.7,"
      "\"longitude\":-87.6,\"error\":null}}\n"
      "]}\n",
+     "",
+     0,
+     {}},
+
+    // Text after the coordinates of a line passes through after the result, as cs2cs passes it:
+    // after a tab for a Carter text (which may hold tabs itself), after the two numbers of a
+    // latitude and longitude. Text after a space stays an error for a Carter text, and a line of
+    // degrees, minutes and seconds keeps its own message.
+    {"LinesPassTheirRestThrough",
+     {"to-latlong"},
+     "1200FNL 300FEL 10-C-23\tW1 a note\n1200FNL\t300FEL\t10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\t\n1200FNL 300FEL 10-C-23 W3\n",
+     {},
+     "36.730037 -87.584357\tW1 a note\n36.730037 -87.584357\tW2\n36.730037 -87.584357\n*\n",
+     "(standard input):4: Unexpected text after Carter coordinate, \"W3\"\n",
+     1,
+     {}},
+    {"ToCarterLinesPassTheirRestThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 a note\n37.51\t-85.03\tW2\n37 30 36 -85 1 48 W3\n37.51 85.03\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 a note\n2427FNL0967FWL22 M54\tW2\n*\n2427FNL0967FWL22 M54\n",
+     "(standard input):3: cannot tell the latitude from the longitude in \"37 30 36 -85 1 48 "
+     "W3\": separate them with a comma or a tab\n",
+     1,
+     {}},
+    {"ToCarterLinesLongitudeFirstPassTheirRestThrough",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51 W1\n",
+     {},
+     "2427FNL0967FWL22 M54 W1\n",
      "",
      0,
      {}},
