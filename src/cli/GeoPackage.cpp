@@ -115,10 +115,9 @@ bool GeoPackage::Create(const std::string& path, const std::string& layer, const
     return false;
   }
   // One transaction, no journal: the file is a temporary one until it is complete.
-  std::string sql =
-      "PRAGMA application_id = " + std::to_string(ApplicationId) +
-      "; PRAGMA user_version = " + std::to_string(GeoPackageVersion) +
-      "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN;";
+  std::string sql = "PRAGMA application_id = " + std::to_string(ApplicationId) +
+                    "; PRAGMA user_version = " + std::to_string(GeoPackageVersion) +
+                    "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN;";
   sql +=
       "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER PRIMARY KEY, "
       "organization TEXT NOT NULL, organization_coordsys_id INTEGER NOT NULL, definition TEXT "
