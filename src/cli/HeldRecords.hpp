@@ -33,6 +33,7 @@ class HeldRecords {
     held.error = outcome.error;
     held.id = outcome.id ? std::optional<std::string>(*outcome.id) : std::nullopt;
     held.rest = outcome.rest;
+    held.blank = outcome.blank;
     held.where = std::move(where);
   }
 
@@ -55,6 +56,7 @@ class HeldRecords {
     outcome.id.reset();
     if (held.id) outcome.id = *held.id;
     outcome.rest = held.rest;
+    outcome.blank = held.blank;
   }
   const std::string& Where(std::size_t index) const { return held_[index].where; }
 
@@ -71,6 +73,7 @@ class HeldRecords {
     std::string error;
     std::optional<std::string> id;
     std::string rest;
+    bool blank = false;
     std::string where;
   };
   std::size_t capacity_;

@@ -1,12 +1,11 @@
-// Splitting a latitude/longitude line, and reading each text by the engine's angle rule.
+// Splitting a latitude/longitude line, and reading each text by the engine's angle rule as
+// people write angles.
 #include "cli/LatLongText.hpp"
 
 #include <array>
 #include <carter/carter.hpp>
 #include <cstdint>
 #include <cstring>
-
-#include "input/RecordFile.hpp"
 
 namespace carter::cli {
 
@@ -121,16 +120,14 @@ bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::st
   return ParseReal(first) && ParseReal(second) && !Trim(rest).empty();
 }
 
-bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem) {
-  const Result<double> angle = ParseAngle(text);
+  const Result<double> angle = ParseAngle(text, options);
   if (angle) {
     value = angle.value();
     return true;
   }
-  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
-  const std::string_view rangeProblem = input::AngleRangeMessage(angle.error());
-  if (!rangeProblem.empty()) problem += ": " + std::string(rangeProblem);
+  problem = angle.error().message;
   return false;
 }
 
