@@ -17,41 +17,65 @@ class GeoPackageWriter final : public ResultWriter {
         layer_(std::move(layer)),
         datum_(std::move(datum)) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
+    const bool toLatLong = settings_.direction == Direction::ToLatLong;
+    const std::vector<AddedColumn> added =
+        toLatLong
+            ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
+    // The added columns' types: to-latlong's numbers, then texts.
+    const auto typeOf = [toLatLong](std::size_t k) {
+      return toLatLong && k < 2 ? GeoPackage::FieldType::Real : GeoPackage::FieldType::Text;
+    };
     std::vector<GeoPackage::Field> fields;
-    for (const std::string& column : columns)
-      fields.push_back({column, GeoPackage::FieldType::Text});
-    if (settings_.direction == Direction::ToLatLong) {
-      fields.push_back({"latitude", GeoPackage::FieldType::Real});
-      fields.push_back({"longitude", GeoPackage::FieldType::Real});
-    } else {
-      fields.push_back({"carter", GeoPackage::FieldType::Text});
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::size_t k = places_.replacedBy[i];
+      fields.push_back(k == std::string::npos
+                           ? GeoPackage::Field{columns[i], GeoPackage::FieldType::Text}
+                           : GeoPackage::Field{places_.names[k], typeOf(k)});
     }
-    fields.push_back({"error", GeoPackage::FieldType::Text});
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) fields.push_back({places_.names[k], typeOf(k)});
+    }
     columns_ = columns.size();
     values_.resize(fields.size());
     texts_.resize(fields.size());
     if (!file_.Create(path_, layer_, datum_, fields, problem_)) failed_ = true;
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
     if (failed_) return;
-    std::size_t at = 0;
-    for (; at < columns_; ++at) {
-      Text(at, at < record.fields.size() ? record.fields[at] : std::string_view());
-    }
     const bool point = outcome.converted && outcome.hasPoint;
     // The numbers as the other formats write them, with the decimals asked for.
     const double latitude = point ? Rounded(outcome.latitude) : 0.0;
     const double longitude =
         point ? Rounded(outcome.longitude > 0 ? -outcome.longitude : outcome.longitude) : 0.0;
-    if (settings_.direction == Direction::ToLatLong) {
-      values_[at++] = point ? GeoPackage::Value(latitude) : GeoPackage::Value();
-      values_[at++] = point ? GeoPackage::Value(longitude) : GeoPackage::Value();
-    } else {
-      Text(at++, outcome.converted ? outcome.carter : std::string_view());
+    // Added column k into field at.
+    const auto added = [&](std::size_t k, std::size_t at) {
+      const bool isError = k + 1 == places_.names.size();
+      if (isError) {
+        Text(at, outcome.converted ? std::string_view() : outcome.error);
+      } else if (settings_.direction == Direction::ToLatLong) {
+        values_[at] =
+            point ? GeoPackage::Value(k == 0 ? latitude : longitude) : GeoPackage::Value();
+      } else {
+        Text(at, outcome.converted ? outcome.carter : std::string_view());
+      }
+    };
+    std::size_t at = 0;
+    for (; at < columns_; ++at) {
+      const std::size_t k = places_.replacedBy[at];
+      if (k != std::string::npos) {
+        added(k, at);
+      } else {
+        Text(at, at < record.fields.size() ? record.fields[at] : std::string_view());
+      }
     }
-    Text(at, outcome.converted ? std::string_view() : outcome.error);
+    for (std::size_t k = 0; k < places_.names.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) added(k, at++);
+    }
     std::optional<std::pair<double, double>> geometry;
     if (point) geometry = std::pair{longitude, latitude};
     if (!file_.Add(geometry, values_, problem_)) failed_ = true;
@@ -103,6 +127,7 @@ class GeoPackageWriter final : public ResultWriter {
   }
 
   WriterSettings settings_;
+  ColumnPlaces places_;
   std::string path_;
   std::string layer_;
   Datum datum_;

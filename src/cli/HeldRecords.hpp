@@ -32,6 +32,8 @@ class HeldRecords {
     held.carter = outcome.carter;
     held.error = outcome.error;
     held.id = outcome.id ? std::optional<std::string>(*outcome.id) : std::nullopt;
+    held.rest = outcome.rest;
+    held.blank = outcome.blank;
     held.where = std::move(where);
   }
 
@@ -53,6 +55,8 @@ class HeldRecords {
     outcome.error = held.error;
     outcome.id.reset();
     if (held.id) outcome.id = *held.id;
+    outcome.rest = held.rest;
+    outcome.blank = held.blank;
   }
   const std::string& Where(std::size_t index) const { return held_[index].where; }
 
@@ -68,6 +72,8 @@ class HeldRecords {
     std::string carter;
     std::string error;
     std::optional<std::string> id;
+    std::string rest;
+    bool blank = false;
     std::string where;
   };
   std::size_t capacity_;

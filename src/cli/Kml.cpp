@@ -50,12 +50,19 @@ class KmlWriter final : public ResultWriter {
  public:
   KmlWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     columns_ = columns;
+    // The point is the placemark's own; input data named latitude or longitude is replaced.
+    const std::vector<AddedColumn> added =
+        settings_.direction == Direction::ToLatLong
+            ? std::vector<AddedColumn>{{"latitude", false}, {"longitude", false}, {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
     Line(R"(<?xml version="1.0" encoding="UTF-8"?>)");
     Line(R"(<kml xmlns="http://www.opengis.net/kml/2.2">)");
     Line("<Document>");
     Line("<Folder><name>Converted</name>");
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
@@ -78,13 +85,33 @@ class KmlWriter final : public ResultWriter {
       out += "</description>";
     }
     out += "<ExtendedData>";
+    // Added column k's value: the error of a record that failed, to-carter's text, the point.
+    std::string number;
+    const auto value = [&](std::size_t k) -> std::string_view {
+      if (k + 1 == places_.names.size())
+        return outcome.converted ? std::string_view() : outcome.error;
+      if (!outcome.converted) return {};
+      if (settings_.direction == Direction::ToCarter) return outcome.carter;
+      number.clear();
+      AppendDegrees(number, k == 0 ? outcome.latitude : outcome.longitude, settings_.precision);
+      return number;
+    };
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      Data(out, columns_[i], i < record.fields.size() ? record.fields[i] : std::string_view());
+      const std::size_t k = places_.replacedBy[i];
+      if (k != std::string::npos) {
+        Data(out, places_.names[k], value(k));
+      } else {
+        Data(out, columns_[i], i < record.fields.size() ? record.fields[i] : std::string_view());
+      }
     }
-    if (settings_.direction == Direction::ToCarter && outcome.converted) {
-      Data(out, "carter", outcome.carter);
+    const std::size_t error = places_.names.size() - 1;
+    for (std::size_t k = 0; k < places_.names.size(); ++k) {
+      if (places_.replaces[k] != std::string::npos || !added_(k)) continue;
+      // A converted record has no error to say.
+      if (k == error && outcome.converted) continue;
+      if (k != error && !outcome.converted) continue;
+      Data(out, places_.names[k], value(k));
     }
-    if (!outcome.converted) Data(out, "error", outcome.error);
     out += "</ExtendedData>";
     if (outcome.converted) {
       out += "<Point><coordinates>";
@@ -122,7 +149,13 @@ class KmlWriter final : public ResultWriter {
     out += "</value></Data>";
   }
 
+  // Whether added column k is written when no input column holds its name.
+  bool added_(std::size_t k) const {
+    return settings_.direction == Direction::ToCarter || k + 1 == places_.names.size();
+  }
+
   WriterSettings settings_;
+  ColumnPlaces places_;
   std::string& out_;
   std::vector<std::string> columns_;
   // The records that failed, written in their own folder at the end.

@@ -263,8 +263,9 @@ class CsvReader final : public RecordReader {
   bool ended_ = false;
 };
 
-// Fixed-position records: the input's lines (ended by CR LF, CR or LF), each cut into its fields
-// by the input layer, as the dialogue cuts them. A Ctrl-Z is an old DOS end mark only where
+// Fixed-position records: the input's lines (ended by CR LF, CR or LF) as stored, each cut into
+// its fields by the input layer, as the dialogue cuts them, and each field converted from the
+// input's encoding. A Ctrl-Z is an old DOS end mark only where
 // nothing but line ends follows it; anywhere else it is a byte of its record, so that every
 // line of the input gives its record.
 class FixedReader final : public RecordReader {
@@ -275,6 +276,8 @@ class FixedReader final : public RecordReader {
   Status Start(std::vector<std::string>& columns) override {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
+    // Fields are cut in bytes as stored, then converted from the input's encoding.
+    input_.ReadBytesAsStored();
     return Status::Record;
   }
 
@@ -285,10 +288,21 @@ class FixedReader final : public RecordReader {
     record.line = records_;
     record.fields.clear();
     record.problem.clear();
-    for (const FixedField& field : fields_) {
+    // An empty line is an empty record, not one whose fields reach past its end.
+    const bool isBlank = line.find_first_not_of(" \t") == std::string_view::npos;
+    converted_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const FixedField& field = fields_[i];
       const input::Field cut = input::CutField(line, {field.offset, field.length});
       record.fields.push_back(cut.text);
-      if (!cut.isWhole && record.problem.empty()) {
+      // Cut in bytes of the line as stored, then converted from its encoding.
+      std::string problem;
+      if (input_.Converts() && !input_.Convert(cut.text, converted_[i], problem)) {
+        error_ = input_.Name() + ":" + std::to_string(records_) + ": " + problem;
+        return Status::Failed;
+      }
+      if (input_.Converts()) record.fields.back() = converted_[i];
+      if (!cut.isWhole && !isBlank && record.problem.empty()) {
         record.problem = "the " + field.name + " field (" + std::to_string(field.offset) + "," +
                          std::to_string(field.length) + ") reaches past the end of the record, \"" +
                          std::string(cut.text) + "\"";
@@ -364,6 +378,8 @@ class FixedReader final : public RecordReader {
   bool lineAhead_ = false;
   std::string ahead_;
   bool ended_ = false;
+  // The fields converted from the input's encoding.
+  std::vector<std::string> converted_;
 };
 
 }  // namespace

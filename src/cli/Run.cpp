@@ -22,6 +22,7 @@
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
+#include "cli/Utf8.hpp"
 #include "platform/SignalReader.hpp"
 #include "platform/TextFile.hpp"
 #include "platform/VisibleText.hpp"
@@ -101,26 +102,30 @@ class ArgumentsReader final : public RecordReader {
   std::size_t next_ = 0;
 };
 
+// What a header that lacks a column holds: its names, and the delimiter it seems to have.
+std::string HeaderFound(const std::vector<std::string>& columns, char delimiter) {
+  std::string found = "; the header has ";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::string name;
+    AppendValidUtf8(name, columns[i]);
+    found += (i == 0 ? "\"" : ", \"") + name + "\"";
+  }
+  if (columns.empty()) found += "no columns";
+  const bool oneColumn = columns.size() == 1;
+  if (oneColumn && delimiter != ';' && columns[0].find(';') != std::string::npos &&
+      columns[0].find(delimiter) == std::string::npos) {
+    found += " (semicolons: give --delimiter ';')";
+  } else if (oneColumn && delimiter != '\t' && columns[0].find('\t') != std::string::npos) {
+    found += " (tabs: give --from tsv)";
+  }
+  return found;
+}
+
 // A column named by number (from 1) or header name, or by its default names, any case.
 std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
                                       std::string_view wanted,
                                       std::initializer_list<std::string_view> defaults,
-                                      std::string& problem) {
-  const auto sameName = [](std::string_view a, std::string_view b) {
-    const auto trim = [](std::string_view text) {
-      const std::size_t first = text.find_first_not_of(" \t");
-      if (first == std::string_view::npos) return std::string_view();
-      return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-    };
-    a = trim(a);
-    b = trim(b);
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      };
-      return lower(x) == lower(y);
-    });
-  };
+                                      char delimiter, std::string& problem) {
   if (!wanted.empty()) {
     // A number of any size names a column by its place; one beyond the header names none.
     std::size_t place = 0;
@@ -140,20 +145,24 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     const auto exact = std::find(columns.begin(), columns.end(), wanted);
     if (exact != columns.end()) return static_cast<std::size_t>(exact - columns.begin());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], wanted)) return i;
+      if (SameColumnName(columns[i], wanted)) return i;
     }
-    problem = "no column named \"" + std::string(wanted) + "\" in the header";
+    problem = "no column named \"" + std::string(wanted) + "\"" + HeaderFound(columns, delimiter);
     return std::nullopt;
   }
   for (const std::string_view name : defaults) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], name)) return i;
+      if (SameColumnName(columns[i], name)) return i;
     }
   }
   std::string names;
   for (const std::string_view name : defaults)
     names += (names.empty() ? "" : " or ") + std::string(name);
-  problem = "no column named " + names + " (any case) in the header";
+  const std::string option = defaults.size() == 1              ? "--column"
+                             : *defaults.begin() == "latitude" ? "--lat"
+                                                               : "--lon";
+  problem = "no column named " + names + " (any case)" + HeaderFound(columns, delimiter) +
+            "; name it with " + option;
   return std::nullopt;
 }
 
@@ -178,6 +187,9 @@ struct Columns {
   bool sharedLatLong = false;
   // A pair of a line or of the arguments comes longitude first (--order longlat).
   bool longitudeFirst = false;
+  // Text after the coordinates of a line passes through after the result, and a comment line
+  // passes through whole.
+  bool restPasses = false;
 };
 
 // One input with its reader.
@@ -206,7 +218,7 @@ std::unique_ptr<RecordReader> ReaderOf(const CommandOptions& options, LineInput&
       return MakeLinesReader(input,
                              options.direction == Direction::ToLatLong ? "carter" : "latlong");
     case InputFormat::Csv:
-      return MakeCsvReader(input, ',');
+      return MakeCsvReader(input, options.delimiter);
     case InputFormat::Tsv:
       return MakeCsvReader(input, '\t');
     case InputFormat::Fixed:
@@ -223,6 +235,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
     columns.longitudeFirst = options.order == Order::LongLat;
+    columns.restPasses = !isArguments;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -234,23 +247,39 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     return true;
   }
   if (!options.id.empty()) {
-    columns.id = FindColumn(header, options.id, {}, problem);
+    columns.id = FindColumn(header, options.id, {}, options.delimiter, problem);
     if (!columns.id) return false;
   }
   if (options.direction == Direction::ToLatLong) {
-    const auto carter = FindColumn(header, options.column, {"carter"}, problem);
+    const auto carter = FindColumn(header, options.column, {"carter"}, options.delimiter, problem);
     if (!carter) return false;
     columns.carter = *carter;
     return true;
   }
-  const auto latitude = FindColumn(header, options.latitude, {"latitude", "lat"}, problem);
+  const auto latitude =
+      FindColumn(header, options.latitude, {"latitude", "lat"}, options.delimiter, problem);
   if (!latitude) return false;
-  const auto longitude =
-      FindColumn(header, options.longitude, {"longitude", "lon", "long"}, problem);
+  const auto longitude = FindColumn(header, options.longitude, {"longitude", "lon", "long"},
+                                    options.delimiter, problem);
   if (!longitude) return false;
   columns.latitude = *latitude;
   columns.longitude = *longitude;
   return true;
+}
+
+// Whether a field holds nothing but blanks.
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Whether a line is a comment: "#" first after any blanks.
+bool IsComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+std::string_view LayoutName(Layout layout) {
+  return layout == Layout::FeetFirst ? "feet-first" : "section-first";
 }
 
 // The conversions of one run, with the storage their outcomes point into.
@@ -258,47 +287,55 @@ class Converter {
  public:
   explicit Converter(const CommandOptions& options) : options_(options) {}
 
-  // A new input: auto layout is told again from its first text.
-  void StartInput() { layout_ = options_.layout; }
-
   // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
     if (options_.direction == Direction::ToCarter) {
       if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
       return;
     }
-    outcome = {};
-    if (columns.id) outcome.id = record.fields[*columns.id];
-    outcome.carter = record.fields[columns.carter];
-    if (!record.problem.empty()) {
-      outcome.error = record.problem;
+    if (!Start(record, columns, outcome)) return;
+    const std::string_view line = outcome.carter;
+    if (IsBlankText(line)) {
+      Missing("Carter text is missing", outcome);
       return;
     }
-    ToLatLong(outcome);
+    ToLatLong(line, outcome);
+    // A Carter text with more after a tab (the identifier of a pipe through cs2cs): the text
+    // before the tab, the rest passed through. A Carter text may hold tabs itself: the first tab
+    // before which a whole Carter text stands.
+    if (outcome.converted || !columns.restPasses || errorCode_ != ErrorCode::TrailingText) return;
+    const std::string wholeError = error_;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', tab + 1)) {
+      Outcome before = outcome;
+      ToLatLong(line.substr(0, tab), before);
+      if (before.converted) {
+        outcome = before;
+        outcome.rest = line.substr(tab);
+        return;
+      }
+    }
+    // The whole line's message stands.
+    error_ = wholeError;
+    outcome.error = error_;
   }
 
   // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
   // converted; false, with the reason in outcome, when there is none.
   bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome = {};
-    if (columns.id) outcome.id = record.fields[*columns.id];
-    if (!record.problem.empty()) {
-      outcome.error = record.problem;
-      return false;
-    }
+    if (!Start(record, columns, outcome)) return false;
     std::string_view latitudeText = record.fields[columns.latitude];
     std::string_view longitudeText = record.fields[columns.longitude];
-    if (columns.sharedLatLong &&
-        !SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) {
-      outcome.error = error_;
-      return false;
+    if (!columns.sharedLatLong) {
+      if (IsBlankText(latitudeText)) return Missing("Latitude is missing", outcome);
+      if (IsBlankText(longitudeText)) return Missing("Longitude is missing", outcome);
     }
-    // A pair of a line or of the arguments, x first.
-    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
     double latitude = 0;
     double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+    const bool read = (!columns.sharedLatLong ||
+                       SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) &&
+                      ReadPair(columns, latitudeText, longitudeText, latitude, longitude);
+    if (!read && !ReadNumbersAndRest(record.fields[0], columns, latitude, longitude, outcome)) {
       outcome.error = error_;
       return false;
     }
@@ -321,31 +358,117 @@ class Converter {
   }
 
  private:
-  // outcome.carter to its point.
-  void ToLatLong(Outcome& outcome) {
-    if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(outcome.carter);
-      if (!layout) return Failed(layout.error(), outcome);
-      layout_ = layout.value();
+  // What every record starts with: its identifier (and to-latlong's text); false when there is
+  // nothing to convert: a problem of the record, an empty row (a spreadsheet's trailing ",,", an
+  // empty line, which gives an empty row), a comment line (which passes through whole).
+  bool Start(const Record& record, const Columns& columns, Outcome& outcome) {
+    outcome = {};
+    if (columns.id) outcome.id = record.fields[*columns.id];
+    if (options_.direction == Direction::ToLatLong) outcome.carter = record.fields[columns.carter];
+    if (!record.problem.empty()) {
+      outcome.error = record.problem;
+      return false;
     }
+    const bool isComment = columns.restPasses && IsComment(record.fields[0]);
+    if (isComment || std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
+      outcome.carter = {};
+      outcome.blank = true;
+      if (isComment) outcome.rest = record.fields[0];
+      return false;
+    }
+    return true;
+  }
+
+  static bool Missing(std::string_view message, Outcome& outcome) {
+    outcome.error = message;
+    return false;
+  }
+
+  // text to its point, its layout told by itself unless --layout fixes it.
+  void ToLatLong(std::string_view text, Outcome& outcome) {
+    outcome.carter = text;
+    outcome.converted = false;
+    outcome.hasPoint = false;
+    outcome.error = {};
     const Result<LatLong> point =
-        carter::ToLatLong(outcome.carter, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(point.error(), outcome);
-    outcome.converted = true;
-    outcome.hasPoint = true;
-    outcome.latitude = point.value().latitude;
-    outcome.longitude = point.value().longitude;
+        carter::ToLatLong(text, ReadOptions{options_.layout, options_.lenient});
+    if (point) {
+      outcome.converted = true;
+      outcome.hasPoint = true;
+      outcome.latitude = point.value().latitude;
+      outcome.longitude = point.value().longitude;
+      return;
+    }
+    error_ = point.error().message;
+    errorCode_ = point.error().code;
+    // A text whose layout cannot be told: what is wrong with it read feet first, the usual way.
+    if (errorCode_ == ErrorCode::LayoutUnknown) {
+      const Result<LatLong> feetFirst =
+          carter::ToLatLong(text, ReadOptions{Layout::FeetFirst, options_.lenient});
+      if (!feetFirst) {
+        error_ = feetFirst.error().message;
+        errorCode_ = feetFirst.error().code;
+      }
+    }
+    // A layout given that the text does not have: say so, when the other reads it.
+    if (options_.layout != Layout::Auto) {
+      const Layout other =
+          options_.layout == Layout::FeetFirst ? Layout::SectionFirst : Layout::FeetFirst;
+      if (carter::ToLatLong(text, ReadOptions{other, options_.lenient})) {
+        error_ += " (the text reads " + std::string(LayoutName(other)) +
+                  "; --layout auto reads each text by itself)";
+      }
+    }
+    outcome.error = error_;
+  }
+
+  // A line that does not read as it stands, read as two numbers and more text (cs2cs's lines,
+  // "37.51 -85.03 W1"): only when the point lies in the state, so that a line of degrees,
+  // minutes and seconds with text after it keeps its own message.
+  bool ReadNumbersAndRest(std::string_view line, const Columns& columns, double& latitude,
+                          double& longitude, Outcome& outcome) {
+    std::string_view first;
+    std::string_view second;
+    std::string_view rest;
+    if (!columns.sharedLatLong || !columns.restPasses ||
+        !SplitNumbersAndRest(line, first, second, rest)) {
+      return false;
+    }
+    const std::string wholeError = error_;
+    double y = 0;
+    double x = 0;
+    if (!ReadPair(columns, first, second, y, x) || !ToCarterLocation(LatLong{y, x})) {
+      error_ = wholeError;
+      return false;
+    }
+    latitude = y;
+    longitude = x;
+    outcome.rest = rest;
+    return true;
+  }
+
+  // The latitude and longitude texts of a record as people write them, the pair of a line or
+  // of the arguments x first with --order longlat; false with the reason in error_.
+  bool ReadPair(const Columns& columns, std::string_view latitudeText,
+                std::string_view longitudeText, double& latitude, double& longitude) {
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    return ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
+                                   latitude, error_) &&
+           ReadLatitudeOrLongitude(longitudeText,
+                                   {true, AngleKind::Longitude, options_.decimalComma}, longitude,
+                                   error_);
   }
 
   // A record that could not be converted, with the engine's message.
   void Failed(const Error& error, Outcome& outcome) {
     error_ = error.message;
+    errorCode_ = error.code;
     outcome.error = error_;
   }
 
   const CommandOptions& options_;
-  Layout layout_ = Layout::Auto;
   std::string error_;
+  ErrorCode errorCode_ = ErrorCode::NotComplete;
   std::string carterText_;
 };
 
@@ -373,6 +496,59 @@ std::string WhereOf(const Source& source, const Record& record, const CommandOpt
   return "arguments " + std::to_string(record.line) + " and " + std::to_string(record.line + 1);
 }
 
+// The settings of the output: the line ends and the byte-order mark as the options say, else
+// csv and tsv as their first input has them.
+WriterSettings SettingsFor(const CommandOptions& options, const LineInput* first) {
+  WriterSettings settings;
+  settings.direction = options.direction;
+  settings.format = options.to;
+  settings.precision = options.precision;
+  settings.order = options.order;
+  settings.delimiter = options.delimiter;
+  settings.keepColumns = options.keepColumns;
+  const bool isTable = options.to == OutputFormat::Csv || options.to == OutputFormat::Tsv;
+  const bool inputCrLf = isTable && first != nullptr && first->FirstLineEndsWithCrLf();
+  settings.lineEnd = options.crlf.value_or(inputCrLf) ? "\r\n" : "\n";
+  settings.byteOrderMark =
+      isTable && options.bom.value_or(first != nullptr && first->HasByteOrderMark());
+  return settings;
+}
+
+// What a person typing at the terminal is to give, and how to end.
+std::string TerminalHint(const CommandOptions& options) {
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  return std::string("carter: reading ") +
+         (toLatLong ? "Carter coordinates, one a line (1200FNL 300FEL 10-C-23)"
+                    : "latitudes and longitudes, a pair a line (37.51 -85.03)") +
+         ", from the terminal; Ctrl-D ends (carter " + (toLatLong ? "to-latlong" : "to-carter") +
+         " --help)";
+}
+
+// The one notice of the input's columns that the added ones replace.
+std::string ReplacedNotice(const std::vector<std::string>& replaced) {
+  std::string names;
+  for (const std::string& column : replaced) {
+    names += names.empty() ? "" : ", ";
+    AppendValidUtf8(names, column);
+  }
+  return "carter: the input's column" + std::string(replaced.size() == 1 ? " " : "s ") + names +
+         (replaced.size() == 1 ? " holds" : " hold") +
+         " the new values (--keep-columns keeps the old ones)";
+}
+
+// A record's message as standard error shows it: valid UTF-8, and for an argument that names a
+// file the hint to read it.
+std::string MessageOf(const Source& source, const Record& record, const CommandOptions& options,
+                      const Outcome& outcome) {
+  std::string message;
+  AppendValidUtf8(message, outcome.error);
+  if (source.isArguments && options.direction == Direction::ToLatLong &&
+      platform::FileExists(std::string(record.fields[0]))) {
+    message += " (a file: to read it, give -i " + std::string(record.fields[0]) + ")";
+  }
+  return message;
+}
+
 }  // namespace
 
 bool HasExtension(std::string_view name, std::string_view extension) {
@@ -397,8 +573,13 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
       return false;
     }
     if (!toLatLong && options.coordinates.size() % 2 != 0) {
-      problem = "latitudes and longitudes come by pairs, but " +
-                std::to_string(options.coordinates.size()) + " arguments were given";
+      const std::size_t count = options.coordinates.size();
+      problem = "latitudes and longitudes come by pairs, but " + std::to_string(count) +
+                (count == 1 ? " argument was given" : " arguments were given");
+      if (count == 1 && platform::FileExists(options.coordinates[0])) {
+        problem +=
+            "; to read the file " + options.coordinates[0] + ", give -i " + options.coordinates[0];
+      }
       return false;
     }
   }
@@ -411,15 +592,6 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
   if (options.to == OutputFormat::GeoPackage && !toFile) {
     problem = "a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg";
     return false;
-  }
-  for (const auto& [extension, format, name] :
-       {std::tuple{".gpkg", OutputFormat::GeoPackage, "gpkg"},
-        std::tuple{".kml", OutputFormat::Kml, "kml"}}) {
-    if (toFile && HasExtension(options.output, extension) && options.to != format) {
-      problem = "the output " + options.output + " is named as " + name +
-                " but --to asks for another format";
-      return false;
-    }
   }
   const bool columnsGiven = !options.column.empty() || !options.latitude.empty() ||
                             !options.longitude.empty() || !options.id.empty();
@@ -437,7 +609,7 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
         problem = std::string(option) + " " + value +
                   ": a fixed field is OFFSET,LENGTH, the offset 0 or more, the length 1 or "
                   "more, the field within " +
-                  std::to_string(MaxFixedRecordLength) + " characters";
+                  std::to_string(MaxFixedRecordLength) + " bytes";
         return false;
       }
       return true;
@@ -469,6 +641,9 @@ int Convert(const CommandOptions& options) {
     struct stat status {};
     const bool isFifo = ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
     if (!isFifo && !input.Open(name, error)) return messages.RunFailed(error);
+    if (!options.encoding.empty() && !input.ConvertFrom(options.encoding, error)) {
+      return messages.RunFailed(error);
+    }
     if (!options.output.empty() && options.output != "-" &&
         (name == "-" ? IsStandardInput(options.output)
                      : platform::SameFile(options.output, name))) {
@@ -494,6 +669,10 @@ int Convert(const CommandOptions& options) {
       std::find(names.begin(), names.end(), "-") != names.end() && ::isatty(STDIN_FILENO) == 1;
   const bool eachRecord = readsTerminal || output.IsTerminal();
   output.WriteEachRecord(eachRecord);
+  if (readsTerminal) {
+    messages.Line(TerminalHint(options));
+    messages.Flush();
+  }
   const bool toLatLong = options.direction == Direction::ToLatLong;
   const bool kml = options.to == OutputFormat::Kml;
   // The datum of the points written (to-latlong) or read (to-carter); KML is WGS84 by its
@@ -531,25 +710,24 @@ int Convert(const CommandOptions& options) {
   }
   const bool shifted = fromNad27 || toNad27 || toMap;
 
-  WriterSettings settings;
-  settings.direction = options.direction;
-  settings.format = options.to;
-  settings.lineEnd = options.crlf ? "\r\n" : "\n";
-  settings.precision = options.precision;
-  settings.order = options.order;
-  settings.epsg = kml ? Wgs84Code : datum->epsg;
-  std::unique_ptr<ResultWriter> writer;
   if (options.to == OutputFormat::GeoPackage && output.File().empty()) {
     return messages.RunFailed("cannot write a GeoPackage to " + options.output +
                               ": it is written to a file of its own");
   }
-  if (options.to == OutputFormat::GeoPackage) {
-    writer =
-        MakeGeoPackageWriter(settings, output.File(), LayerName(options.output), *datum, error);
-    if (!writer) return messages.RunFailed(error);
-  } else {
-    writer = MakeWriter(settings, output.Text());
-  }
+  // Made when the first input has shown its byte-order mark and line ends, which csv and tsv
+  // keep.
+  std::unique_ptr<ResultWriter> writer;
+  const auto makeWriter = [&](const LineInput* first) {
+    WriterSettings settings = SettingsFor(options, first);
+    settings.epsg = kml ? Wgs84Code : datum->epsg;
+    if (options.to == OutputFormat::GeoPackage) {
+      writer =
+          MakeGeoPackageWriter(settings, output.File(), LayerName(options.output), *datum, error);
+    } else {
+      writer = MakeWriter(settings, output.Text());
+    }
+    return writer != nullptr;
+  };
   // Writes a result; false when it could not be written.
   const auto write = [&](const Record& record, const Outcome& outcome) {
     writer->Write(record, outcome);
@@ -562,6 +740,7 @@ int Convert(const CommandOptions& options) {
   std::optional<std::vector<std::string>> firstHeader;
   std::string firstName;
   bool someFailed = false;
+  bool warnedOfEncoding = false;
   Record record;
   Outcome outcome;
 
@@ -620,9 +799,11 @@ int Convert(const CommandOptions& options) {
           }
         }
       }
-      if (!outcome.converted) {
+      if (!outcome.converted && !outcome.blank) {
         someFailed = true;
-        messages.Line(held.Where(i) + ": " + std::string(outcome.error));
+        std::string message = held.Where(i) + ": ";
+        AppendValidUtf8(message, outcome.error);
+        messages.Line(message);
       }
       if (!write(record, outcome)) return false;
       if (eachRecord) messages.Flush();
@@ -640,13 +821,19 @@ int Convert(const CommandOptions& options) {
     } else {
       source.input = std::make_unique<LineInput>();
       source.input->WatchSignals(&signals);
-      if (!source.input->Open(names[next], error)) return messages.RunFailed(error);
+      if (!source.input->Open(names[next], error) ||
+          (!options.encoding.empty() && !source.input->ConvertFrom(options.encoding, error))) {
+        return messages.RunFailed(error);
+      }
       source.reader = ReaderOf(options, *source.input);
     }
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
+    // The first input's start shows the line ends and the byte-order mark the output keeps.
+    if (!writer && source.input && options.from != InputFormat::Fixed) source.input->Peek();
     RecordReader::Status status = source.reader->Start(header);
     if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
+    if (!writer && !makeWriter(source.input.get())) return messages.RunFailed(error);
     if (status == RecordReader::Status::End) continue;
     Columns columns;
     std::string problem;
@@ -656,12 +843,12 @@ int Convert(const CommandOptions& options) {
     if (!firstHeader) {
       firstHeader = header;
       firstName = name;
-      writer->Begin(header);
+      const std::vector<std::string> replaced = writer->Begin(header);
+      if (!replaced.empty()) messages.Line(ReplacedNotice(replaced));
     } else if (header != *firstHeader && options.to != OutputFormat::Text) {
       return messages.RunFailed("the header of " + name + " differs from the header of " +
                                 firstName);
     }
-    converter.StartInput();
     for (;;) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
@@ -677,14 +864,23 @@ int Convert(const CommandOptions& options) {
         continue;
       }
       converter.Convert(record, columns, outcome);
-      if (!outcome.converted) {
+      if (!outcome.converted && !outcome.blank) {
         someFailed = true;
-        messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));
+        messages.Line(WhereOf(source, record, options) + ": " +
+                      MessageOf(source, record, options, outcome));
       }
       if (!write(record, outcome)) return writeFailed();
       if (eachRecord) messages.Flush();
     }
+    if (source.input && source.input->FirstInvalidLine() != 0 && !warnedOfEncoding) {
+      warnedOfEncoding = true;
+      messages.Line("carter: warning: " + name + ":" +
+                    std::to_string(source.input->FirstInvalidLine()) +
+                    ": the input is not UTF-8; give its encoding with --encoding (a Windows "
+                    "export: --encoding cp1252)");
+    }
   }
+  if (!writer && !makeWriter(nullptr)) return messages.RunFailed(error);
   if (shifted && !writeHeld()) return writeFailed();
   // An input without a header gives no csv at all, but still a valid GeoJSON, GeoPackage or
   // KML document.

@@ -128,8 +128,7 @@ const Case Cases[] = {
      {"to-latlong"},
      "1200FNL 300FEL 10-C-23\n\n1200FNL 300FEL 10-C-92\n1200FNL 300FEL 10-C-23\n",
      {},
-     "36.730037 -87.584357\n*\n*\n36.730037 -87.584357\n",
-     "(standard input):2: Carter coordinate not complete\n"
+     "36.730037 -87.584357\n\n*\n36.730037 -87.584357\n",
      "(standard input):3: Error: 5-minute section number, 92, out of range\n",
      1,
      {}},
@@ -170,21 +169,30 @@ const Case Cases[] = {
      "",
      0,
      {}},
-    {"LayoutFixedByTheFirstTextOfEachInput",
+    {"LayoutToldFromEachText",
      {"to-latlong", "-i", "a.txt", "-i", "b.txt"},
      "",
      {{"a.txt", "10-C-23 1200FNL 300FEL\n1200FNL 300FEL 10-C-23\n"},
       {"b.txt", "1200FNL 300FEL 10-C-23\n"}},
-     "36.730037 -87.584357\n*\n36.730037 -87.584357\n",
-     "a.txt:2: Error: 1-minute section number out of range\n",
-     1,
+     "36.730037 -87.584357\n36.730037 -87.584357\n36.730037 -87.584357\n",
+     "",
+     0,
      {}},
-    {"LayoutGiven",
+    {"LayoutGivenThatTheTextHasNot",
      {"to-latlong", "--layout", "section-first", "1200FNL 300FEL 10-C-23"},
      "",
      {},
      "*\n",
-     "argument 1: Error: 1-minute section number out of range\n",
+     "argument 1: Error: 1-minute section number out of range (the text reads feet-first; "
+     "--layout auto reads each text by itself)\n",
+     1,
+     {}},
+    {"LayoutGivenThatNeitherReads",
+     {"to-latlong", "--layout", "feet-first", "1200FNL 300FNL 10-C-23"},
+     "",
+     {},
+     "*\n",
+     "argument 1: Error: east or west footages missing\n",
      1,
      {}},
 
@@ -193,10 +201,11 @@ const Case Cases[] = {
      {"to-latlong", "--from", "csv", "--to", "csv", "-i", "wells.csv"},
      "",
      {{"wells.csv", WellsCsv}},
-     "api,Carter,note,latitude,longitude,error\n"
-     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\n"
-     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\n"
-     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\n",
+     "\xEF\xBB\xBF"
+     "api,Carter,note,latitude,longitude,error\r\n"
+     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\r\n"
+     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\r\n"
+     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\r\n",
      "wells.csv:5: Error: east or west footages missing\n",
      1,
      {}},
@@ -271,7 +280,8 @@ const Case Cases[] = {
      "id,where\nW1,1200FNL 300FEL 10-C-23\n",
      {},
      "",
-     "carter: (standard input): no column named carter (any case) in the header\n",
+     "carter: (standard input): no column named carter (any case); the header has \"id\", "
+     "\"where\"; name it with --column\n",
      2,
      {}},
     {"CsvRaggedRows",
@@ -398,20 +408,30 @@ const Case Cases[] = {
      {"to-latlong", "--from", "fixed", "--column", "0,22"},
      "1200FNL 300FEL 10-C-23\n\n0450FSL1200FWL05 C34  \x1a",
      {},
-     "36.730037 -87.584357\n*\n36.734569 -86.745906\n",
-     "(standard input):2: the carter field (0,22) reaches past the end of the record, \"\"\n",
-     1,
+     "36.730037 -87.584357\n\n36.734569 -86.745906\n",
+     "",
+     0,
      {}},
     {"FixedCtrlZAtALineEndBeforeMoreRecords",
      {"to-latlong", "--from", "fixed", "--id", "0,2", "--column", "2,22"},
      "W1\x1a\n\n\nW2"
      "1200FNL 300FEL 10-C-23\x1a\n",
      {},
-     "W1\t*\n\t*\n\t*\nW2\t36.730037 -87.584357\n",
-     "(standard input):1: the carter field (2,22) reaches past the end of the record, \"^Z\"\n"
-     "(standard input):2: the id field (0,2) reaches past the end of the record, \"\"\n"
-     "(standard input):3: the id field (0,2) reaches past the end of the record, \"\"\n",
+     "W1\t*\n\n\nW2\t36.730037 -87.584357\n",
+     "(standard input):1: the carter field (2,22) reaches past the end of the record, \"^Z\"\n",
      1,
+     {}},
+    {"FixedPositionsCountBytesAsStoredAndEmptyLinesStayEmpty",
+     {"to-carter", "--from", "fixed", "--id", "0,6", "--lat", "7,5", "--lon", "13,6", "--to", "csv",
+      "--encoding", "latin1"},
+     "M\xFCller 37.51 -85.03\n\nPe\xF1"
+     "a   37.51 -85.03\n",
+     {},
+     "id,latitude,longitude,carter,error\nM\xC3\xBCller,37.51,-85.03,2427FNL0967FWL22 M54,\n,,,,\n"
+     "Pe\xC3\xB1"
+     "a  ,37.51,-85.03,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
      {}},
     {"FixedLatLong",
      {"to-carter", "--from", "fixed", "--lat", "3,10", "--lon", "13,7", "--to", "csv"},
@@ -481,14 +501,14 @@ const Case Cases[] = {
      "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"a_2\":\"1\",\"a\":\"2\","
      "\"a_3\":\"3\",\"\":\"4\",\"_2\":\"5\",\"carter\":\"x\",\"latitude\":null,\"longitude\":null,"
-     "\"error\":\"Error: can't tell "
-     "format of Carter coordinates\"}}\n"
+     "\"error\":\"Bad or unexpected "
+     "character in Carter coordinate, \\\"x\\\"\"}}\n"
      "]}\n",
-     "(standard input):2: Error: can't tell format of Carter coordinates\n",
+     "(standard input):2: Bad or unexpected character in Carter coordinate, \"x\"\n",
      1,
      {}},
-    {"GeoJsonColumnsNamedLikeTheNewOnes",
-     {"to-carter", "--from", "csv", "--to", "geojson", "--lon", "carter"},
+    {"GeoJsonColumnsNamedLikeTheNewOnesAndKept",
+     {"to-carter", "--from", "csv", "--to", "geojson", "--lon", "carter", "--keep-columns"},
      "lat,carter,error\n37.51,-85.03,x\n",
      {},
      "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
@@ -537,8 +557,281 @@ const Case Cases[] = {
      "\"properties\":{\"lat\":\"37.51\",\"lon\":\"-85.03\",\"name\":\"caf\xEF\xBF\xBD \xC3\xA9\","
      "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n"
      "]}\n",
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     0,
+     {}},
+
+    // Exports as spreadsheets and people write them.
+    {"DecimalCommaRefusedWithBothReadings",
+     {"to-carter", "37,51", "-85,03"},
+     "",
+     {},
+     "*\n",
+     "arguments 1 and 2: Bad input for latitude, \"37,51\": a decimal comma, or 37\u00B051'? "
+     "write 37.51 or 37 51\n",
+     1,
+     {}},
+    {"DecimalCommaGiven",
+     {"to-carter", "--decimal-comma", "--from", "tsv", "--to", "tsv"},
+     "lat\tlon\n37,51\t-85,03\n",
+     {},
+     "lat\tlon\tcarter\terror\n37,51\t-85,03\t2427FNL0967FWL22 M54\t\n",
      "",
      0,
+     {}},
+    {"DegreesMinutesSecondsAsWritten",
+     {"to-carter"},
+     "37\u00B030'36\"N, 85\u00B01'48\"W\nN37\u00B030'36\"\t85\u00B01'48\"W\n37:30:36 -85:1:48\n"
+     "37.51N 85.03W\n37\u00B0 30\u2032 36.0\u2033 N\t85\u00B0 1\u2032 48\u2033 W\n"
+     "37.51 85.03E\n",
+     {},
+     "2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54\n*\n",
+     "(standard input):6: Longitude \"85.03E\" is east: outside of Kentucky, whose longitudes are "
+     "west\n",
+     1,
+     {}},
+    {"LinesCommentsAndTextAfterTheCoordinatesPassThrough",
+     {"to-latlong"},
+     "# wells of 1962\n1200FNL 300FEL 10-C-23\tW1 Smith #2\n1200FNL 300FNL 10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\n",
+     {},
+     "# wells of 1962\n36.730037 -87.584357\tW1 Smith #2\n*\n36.730037 -87.584357\n",
+     "(standard input):3: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"LenientLinesReadTabsInsideTheText",
+     {"to-latlong", "--lenient"},
+     "1200FNL 300FEL 10-C-23\tW1\n1200FNL\t300FEL\t10-C-23\n",
+     {},
+     "36.730037 -87.584357\n36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"LatLongLinesTextAfterTwoNumbersPassesThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 spring\n37.51\t-85.03 0.000\n37.51 -85.03 0.000 x\n#\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 spring\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54 0.000 x\n#\n",
+     "",
+     0,
+     {}},
+    {"EmptyRowsStayEmptyAndMissingValuesHaveOneMessage",
+     {"to-carter", "--from", "csv", "--to", "csv"},
+     "id,lat,lon\nP1,37.51,-85.03\nP2,,-85.03\nP3,37.51,\n,,\n,,\n",
+     {},
+     "id,lat,lon,carter,error\nP1,37.51,-85.03,2427FNL0967FWL22 M54,\n"
+     "P2,,-85.03,,Latitude is missing\nP3,37.51,,,Longitude is missing\n,,,,\n,,,,\n",
+     "(standard input):3: Latitude is missing\n(standard input):4: Longitude is missing\n",
+     1,
+     {}},
+    {"EmptyTrailingRowsDoNotFailTheRun",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
+     "},\"properties\":{\"id\":\"W1\",\"carter\":\"1200FNL 300FEL 10-C-23\",\"latitude\":36.730037,"
+     "\"longitude\":-87.584357,\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"id\":null,\"carter\":null,"
+     "\"latitude\":null,\"longitude\":null,\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"MissingCarterTextInARowWithData",
+     {"to-latlong", "--from", "csv"},
+     "id,carter\nW1,\nW2,  \n",
+     {},
+     "*\n*\n",
+     "(standard input):2: Carter text is missing\n(standard input):3: Carter text is missing\n",
+     1,
+     {}},
+    {"AddedColumnsReplaceTheInputsOfTheirName",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "Carter,Latitude,longitude,error\n1200FNL 300FEL 10-C-23,1,2,old\n"
+     "1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "Carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "1200FNL 300FNL 10-C-23,,,Error: east or west footages missing\n",
+     "carter: the input's columns Latitude, longitude, error hold the new values "
+     "(--keep-columns keeps the old ones)\n(standard input):3: Error: east or west footages "
+     "missing\n",
+     1,
+     {}},
+    {"KeepColumnsNamesTheAddedOnesAnew",
+     {"to-carter", "--from", "csv", "--to", "csv", "--keep-columns"},
+     "lat,lon,CARTER,error,error_2\n37.51,-85.03,x,y,z\n",
+     {},
+     "lat,lon,CARTER,error,error_2,carter_2,error_3\n37.51,-85.03,x,y,z,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
+     {}},
+    {"GeoJsonRunAgainReplacesTheOldProperties",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "carter,latitude,longitude,error\n1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"1200FNL 300FNL "
+     "10-C-23\",\"latitude\":null,\"longitude\":null,\"error\":\"Error: east or west footages "
+     "missing\"}}\n]}\n",
+     "carter: the input's columns latitude, longitude, error hold the new values (--keep-columns "
+     "keeps the old ones)\n(standard input):2: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"ByteOrderMarkAndLineEndsAsAsked",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--no-bom", "--lf"},
+     "\xEF\xBB\xBF"
+     "carter\r\n1200FNL 300FEL 10-C-23\r\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
+    {"ByteOrderMarkAndCrLfAsked",
+     {"to-latlong", "--to", "tsv", "--bom", "--crlf", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "\xEF\xBB\xBF"
+     "carter\tlatitude\tlongitude\terror\r\n1200FNL 300FEL 10-C-23\t36.730037\t"
+     "-87.584357\t\r\n",
+     "",
+     0,
+     {}},
+    {"SemicolonsWithoutDelimiterGetTheHint",
+     {"to-latlong", "--from", "csv"},
+     "id;Carter Coordinate\nW1;1200FNL 300FEL 10-C-23\n",
+     {},
+     "",
+     "carter: (standard input): no column named carter (any case); the header has \"id;Carter "
+     "Coordinate\" (semicolons: give --delimiter ';'); name it with --column\n",
+     2,
+     {}},
+    {"SemicolonDelimiter",
+     {"to-carter", "--delimiter", ";", "--from", "csv", "--to", "csv", "--decimal-comma"},
+     "Name;Lat;Lon\nM\xC3\xBCller;37,51;-85,03\n",
+     {},
+     "Name;Lat;Lon;carter;error\nM\xC3\xBCller;37,51;-85,03;2427FNL0967FWL22 M54;\n",
+     "",
+     0,
+     {}},
+    {"Windows1252ReadThroughEncoding",
+     {"to-carter", "--encoding", "cp1252", "--from", "csv", "--to", "geojson"},
+     "name,lat,lon\nM\xFCller \xD6l,37.51,-85.03\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.030000,37.510000]"
+     "},\"properties\":{\"name\":\"M\xC3\xBCller \xC3\x96l\",\"lat\":\"37.51\",\"lon\":\"-85.03\","
+     "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"InvalidUtf8GivesOneWarningNamingTheFirstLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "name,carter\nok,1200FNL 300FEL 10-C-23\nPe\xF1"
+     "a,1200FNL 300FEL 10-C-23\n\xD6l,x\n",
+     {},
+     "name,carter,latitude,longitude,error\nok,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "Pe\xF1"
+     "a,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "\xD6l,x,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n",
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n"
+     "carter: warning: (standard input):3: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"MessagesQuoteWholeCharactersAndShowStrayBytes",
+     {"to-latlong", "--to", "csv"},
+     "1200FNL 300FEL \xC3\xA9 10-C-23\n1200FNL 300FEL 10-C-2\xC2\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL \xC3\xA9 10-C-23,,,\"Bad or unexpected "
+     "character in Carter coordinate, \"\"\xC3\xA9\"\"; Error: Can't find 1-minute section "
+     "number\"\n1200FNL 300FEL 10-C-2\xC2,,,\"Unexpected text after Carter coordinate, "
+     "\"\"\\xC2\"\"\"\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23,36.730037,-87.584357,\n",
+     "(standard input):1: Bad or unexpected character in Carter coordinate, \"\xC3\xA9\"; Error: "
+     "Can't find 1-minute section number\n"
+     "(standard input):2: Unexpected text after Carter coordinate, \"\\xC2\"\n"
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"UnknownEncoding",
+     {"to-latlong", "--encoding", "klingon", "-i", "a.txt"},
+     "",
+     {{"a.txt", "x\n"}},
+     "",
+     "carter: --encoding klingon: no such encoding known (try utf-8, cp1252, latin1)\n",
+     2,
+     {}},
+    {"ByteThatTheEncodingHasNot",
+     {"to-latlong", "--encoding", "cp1252"},
+     "1200FNL 300FEL 10-C-23\n\x81\n",
+     {},
+     "",
+     "carter: (standard input):2: the byte 0x81 is no character of cp1252\n",
+     2,
+     {}},
+
+    // Files and formats as other filters take them.
+    {"DashIsStandardInput",
+     {"to-latlong", "-"},
+     "1200FNL 300FEL 10-C-23\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"FileNameAsArgumentGetsTheHint",
+     {"to-latlong", "wells.txt"},
+     "",
+     {{"wells.txt", "1200FNL 300FEL 10-C-23\n"}},
+     "*\n",
+     "argument 1: Bad or unexpected character in Carter coordinate, \"w\" (a file: to read it, "
+     "give -i wells.txt)\n",
+     1,
+     {}},
+    {"FileNameAsLatLongArgumentGetsTheHint",
+     {"to-carter", "points.txt"},
+     "",
+     {{"points.txt", "37.51 -85.03\n"}},
+     "",
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given; to read the file "
+     "points.txt, give -i points.txt\nSee 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"FormatsChosenByTheExtensions",
+     {"to-latlong", "-i", "wells.CSV", "-o", "wells.tsv"},
+     "",
+     {{"wells.CSV", "carter\n1200FNL 300FEL 10-C-23\n"}},
+     "",
+     "",
+     0,
+     {{"wells.tsv",
+       "carter\tlatitude\tlongitude\terror\n1200FNL 300FEL 10-C-23\t36.730037\t"
+       "-87.584357\t\n"}}},
+    {"OutputExtensionContradictingTo",
+     {"to-latlong", "--to", "csv", "-o", "wells.geojson", "x"},
+     "",
+     {},
+     "",
+     "carter: the output wells.geojson is named for geojson, but --to is csv\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"GeoJsonInputIsNotRead",
+     {"to-latlong", "-i", "wells.geojson"},
+     "",
+     {{"wells.geojson", "{}\n"}},
+     "",
+     "carter: wells.geojson: geojson is not read; give --from to read it as lines, csv, tsv or "
+     "fixed\nSee 'carter to-latlong --help'.\n",
+     2,
      {}},
 
     // Output files.
@@ -557,7 +850,8 @@ const Case Cases[] = {
       {"good.csv", "carter\n1200FNL 300FEL 10-C-23\n"},
       {"bad.csv", "where\n1200FNL 300FEL 10-C-23\n"}},
      "",
-     "carter: bad.csv: no column named carter (any case) in the header\n",
+     "carter: bad.csv: no column named carter (any case); the header has \"where\"; name it "
+     "with --column\n",
      2,
      {{"out.csv", "old\n"}}},
     {"OutputThatIsAnInputIsRefused",
@@ -641,7 +935,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: latitudes and longitudes come by pairs, but 1 arguments were given\n"
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given\n"
      "See 'carter to-carter --help'.\n",
      2,
      {}},
@@ -675,7 +969,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: extra\nSee 'carter --help'.\n",
+     "carter: no command extra; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
     {"NoSuchCommand",
@@ -683,7 +977,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: to-utm\nSee 'carter --help'.\n",
+     "carter: no command to-utm; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
     {"UsageErrorShowsControlBytesOfAnOptionValue",
@@ -692,7 +986,7 @@ const Case Cases[] = {
      {},
      "",
      "carter: --column ^[[31mX^JY: a fixed field is OFFSET,LENGTH, the offset 0 or more, the "
-     "length 1 or more, the field within 2048 characters\nSee 'carter to-latlong --help'.\n",
+     "length 1 or more, the field within 2048 bytes\nSee 'carter to-latlong --help'.\n",
      2,
      {}},
     {"InputOptionTakesOneFile",
@@ -713,6 +1007,24 @@ const Case Cases[] = {
      "See 'carter to-latlong --help'.\n",
      2,
      {}},
+    {"MistypedCommandGetsASuggestion",
+     {"tolatlong", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: no command tolatlong; did you mean to-latlong?\nSee 'carter --help'.\n",
+     2,
+     {}},
+    {"MistypedOptionGetsASuggestion",
+     {"to-carter", "--expandd", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: The following argument was not expected: --expandd; did you mean --expanded?\n"
+     "See 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"VersionOfACommand", {"to-carter", "--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
 
     // Decimals and the order of the numbers. The point of 1200FNL 300FEL 10-C-23 is
@@ -803,6 +1115,37 @@ const Case Cases[] = {
      0,
      {}},
 
+    // Text after the coordinates of a line passes through after the result, as cs2cs passes it:
+    // after a tab for a Carter text (which may hold tabs itself), after the two numbers of a
+    // latitude and longitude. Text after a space stays an error for a Carter text, and a line of
+    // degrees, minutes and seconds keeps its own message.
+    {"LinesPassTheirRestThrough",
+     {"to-latlong"},
+     "1200FNL 300FEL 10-C-23\tW1 a note\n1200FNL\t300FEL\t10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\t\n1200FNL 300FEL 10-C-23 W3\n",
+     {},
+     "36.730037 -87.584357\tW1 a note\n36.730037 -87.584357\tW2\n36.730037 -87.584357\n*\n",
+     "(standard input):4: Unexpected text after Carter coordinate, \"W3\"\n",
+     1,
+     {}},
+    {"ToCarterLinesPassTheirRestThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 a note\n37.51\t-85.03\tW2\n37 30 36 -85 1 48 W3\n37.51 85.03\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 a note\n2427FNL0967FWL22 M54\tW2\n*\n2427FNL0967FWL22 M54\n",
+     "(standard input):3: cannot tell the latitude from the longitude in \"37 30 36 -85 1 48 "
+     "W3\": separate them with a comma or a tab\n",
+     1,
+     {}},
+    {"ToCarterLinesLongitudeFirstPassTheirRestThrough",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51 W1\n",
+     {},
+     "2427FNL0967FWL22 M54 W1\n",
+     "",
+     0,
+     {}},
+
     // Options refused.
     {"PrecisionOutOfRange",
      {"to-latlong", "--precision", "13", "1200FNL 300FEL 10-C-23"},
@@ -834,7 +1177,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: the output wells.GPKG is named as gpkg but --to asks for another format\n"
+     "carter: the output wells.GPKG is named for gpkg, but --to is csv\n"
      "See 'carter to-latlong --help'.\n",
      2,
      {}},
