@@ -261,13 +261,13 @@ TEST(RealText, IgnoresTheLocale) {
   // CARTER_TEST_LOCALE_MISSING, and the test skips, or fails when CARTER_REQUIRE_TEST_LOCALE is
   // set (as in CI), since without the locale it would prove nothing.
   if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-    const char* made = std::getenv("LOCPATH");
-    ASSERT_TRUE(made == nullptr || *made == '\0')
-        << "the locale de_DE.UTF-8 made in " << made << " cannot be loaded";
     const char* why = std::getenv("CARTER_TEST_LOCALE_MISSING");
+    const char* made = std::getenv("LOCPATH");
+    ASSERT_FALSE(why == nullptr && made != nullptr && *made != '\0')
+        << "the locale de_DE.UTF-8 made in " << made << " cannot be loaded";
     const std::string reason =
-        std::string("no locale de_DE.UTF-8 on the system, and the build made none: ") +
-        (why != nullptr ? why : "reason unknown");
+        std::string("no locale de_DE.UTF-8 on the system, and none made by the build: ") +
+        (why != nullptr ? why : "no LOCPATH names the build's (ctest sets it)");
     if (std::getenv("CARTER_REQUIRE_TEST_LOCALE") != nullptr) FAIL() << reason;
     GTEST_SKIP() << reason;
   }
