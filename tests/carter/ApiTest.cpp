@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.hpp"
+
 namespace carter {
 namespace {
 
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadGood, testing::Values(
     GoodText{"25-GG-0 0 FSL 0 FEL",             Layout::SectionFirst, Location(   0, 'S',    0, 'E', 25, 32,  0)},
     GoodText{"1200FNL 300FEL 10-C-23  \t ",     Layout::Auto,         C23},
     GoodText{"10-C-23 1200 FNL 300 FELIX",      Layout::SectionFirst, C23}
-));
+), test::CaseByText{});
 // clang-format on
 
 TEST(ToLatLong, ConvertsTextAndLocation) {
@@ -410,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, Format, testing::Values(
     FormatCase{Location(32767, 'N', 10000, 'E', 25, 32, 91), "32767FNL10000FEL25GG91", "32767 FNL x 10000 FEL 25-GG-91"},
     FormatCase{Location( 9999, 'S', 10000, 'W',  9,  5,  7), "9999FSL10000FWL09 F07", "9999 FSL x 10000 FWL 09- F-07"},
     FormatCase{Location(10000, 'N',  9999, 'E', 10,  6, 11), "10000FNL9999FEL10 G11", "10000 FNL x 9999 FEL 10- G-11"}
-));
+), test::CaseByField<&FormatCase::normal>{});
 // clang-format on
 
 TEST(Format, RefusesEveryFieldOutsideItsRange) {
