@@ -426,6 +426,9 @@ long PeakMemoryOfRun(const WorkDirectory& directory, int rows) {
 }
 
 TEST(CliCost, BadlyQuotedRowsTakeNoMoreMemoryTheMoreThereAre) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
+#endif
   const WorkDirectory directory;
   const long few = PeakMemoryOfRun(directory, 3000);
   const long many = PeakMemoryOfRun(directory, 300000);
