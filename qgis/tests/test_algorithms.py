@@ -139,9 +139,23 @@ def test_the_rows_that_fail_keep_their_message(wells):
     out = run("cartertopoints", {"INPUT": wells})["OUTPUT"]
     errors = dict(zip(values(out, "well"), values(out, "error")))
     assert errors["W3"] == "Error: east or west footages missing"
-    assert errors["W4"]  # the empty cell: a message, whichever
+    assert errors["W4"] == "Carter text is missing"  # the empty cell, NULL in QGIS
     assert errors["W5"]  # the remark, refused without LENIENT
     assert not errors["W1"] and not errors["W6"]
+
+
+def test_missing_texts_are_told_as_in_the_command_line():
+    cells = [None, "", " \t", "1200FNL 300FEL 10-C-23", 12]
+    layer = QgsVectorLayer("None?field=carter:string", "cells", "memory")
+    for cell in cells:
+        feature = QgsFeature(layer.fields())
+        feature.setAttributes([cell])
+        layer.dataProvider().addFeature(feature)
+    out = run("cartertopoints", {"INPUT": layer})["OUTPUT"]
+    assert values(out, "error") == ["Carter text is missing"] * 3 + [
+        None,
+        carter.to_latlong_many(["12"]).errors[0],  # a number read as its text
+    ]
 
 
 def test_a_field_chosen_by_name(tmp_path):
