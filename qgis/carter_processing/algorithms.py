@@ -60,7 +60,7 @@ COARSE_METRES = 2.0
 
 FEET_PER_METRE = 1 / 0.3048
 
-KEEP_COLUMNS_LABEL = "Keep the input's fields named like the added ones (add them as _2)"
+KEEP_COLUMNS_LABEL = "Keep input fields named like the added ones (the new ones get _2)"
 
 _ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
 
@@ -160,7 +160,7 @@ def _report_replaced(feedback, replaced_names):
     many = len(replaced_names) > 1
     feedback.pushInfo(
         f"The input's field{'s' if many else ''} {quoted} hold{'' if many else 's'} the new "
-        f'values ("{KEEP_COLUMNS_LABEL}" keeps the old ones).'
+        'values (the advanced option "Keep input fields", KEEP_COLUMNS, keeps the old ones).'
     )
 
 
@@ -280,7 +280,7 @@ class CarterToPoints(_CarterAlgorithm):
             "The output keeps every field and adds latitude, longitude and error. A field of "
             "the input named like one of them (in any case), as in the output of an earlier "
             "run, holds the new values in its place, as the log says; with the advanced "
-            'option "Keep the input\'s fields" it is kept and the new one named latitude_2. '
+            'option "Keep input fields" it is kept and the new one named latitude_2. '
             "A row that cannot be converted is kept without a location, with its message in "
             "error; the log counts them."
         )
@@ -506,7 +506,7 @@ class PointsToCarter(_CarterAlgorithm):
             "The output keeps every feature and field and adds carter and error. A field of "
             "the input named like one of them (in any case), as the Carter field of a well "
             "list, holds the new values in its place, as the log says; with the advanced "
-            'option "Keep the input\'s fields" it is kept and the new one named carter_2. '
+            'option "Keep input fields" it is kept and the new one named carter_2. '
             "A point that cannot be converted (outside Kentucky, no point) gets an empty "
             "carter and its message in error; the log counts them."
         )
