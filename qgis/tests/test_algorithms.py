@@ -223,7 +223,9 @@ POINTS = [(-85.03, 37.51), (-87.584357, 36.730037), (-83.2, 37.8), (-85.0, 40.0)
 def point_layer(crs_id, points, with_null=True, text="old text"):
     """The points, given on NAD27, moved into ``crs_id``; a feature without geometry behind."""
     layer = QgsVectorLayer(
-        f"Point?crs={crs_id}&field=name:string&field=carter:string", "points", "memory"
+        f"Point?crs={crs_id}&field=name:string&field=carter:string&field=error:string",
+        "points",
+        "memory",
     )
     to_layer = QgsCoordinateTransform(
         NAD27, QgsCoordinateReferenceSystem(crs_id), QgsProject.instance().transformContext()
@@ -231,12 +233,12 @@ def point_layer(crs_id, points, with_null=True, text="old text"):
     features = []
     for number, (x, y) in enumerate(points):
         feature = QgsFeature(layer.fields())
-        feature.setAttributes([f"P{number}", text])
+        feature.setAttributes([f"P{number}", text, "old error"])
         feature.setGeometry(QgsGeometry.fromPointXY(to_layer.transform(QgsPointXY(x, y))))
         features.append(feature)
     if with_null:
         feature = QgsFeature(layer.fields())
-        feature.setAttributes(["none", None])
+        feature.setAttributes(["none", None, None])
         features.append(feature)
     layer.dataProvider().addFeatures(features)
     return layer
@@ -262,7 +264,8 @@ def test_points_become_carter_texts_equal_to_the_package(crs_id, warned, expande
     out = result["OUTPUT"]
     assert out.crs().authid() == crs_id
     assert out.fields().names() == ["name", "carter", "error"]
-    assert any('field "carter" holds the new values' in text for text in feedback.infos)
+    # An earlier run's texts and messages: each replaced on every row.
+    assert any('fields "carter", "error" hold the new values' in text for text in feedback.infos)
 
     to_nad27 = QgsCoordinateTransform(
         layer.crs(), NAD27, QgsProject.instance().transformContext()
