@@ -404,6 +404,15 @@ TEST(CliCost, ManyInputsNeedNoMoreDescriptorsThanOne) {
   EXPECT_EQ(run.out, Repeat(LatLong, 3000));
 }
 
+// Whether the program is built with the address sanitizer (as this test is).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizerBuild = true;
+#elif defined(__has_feature)
+constexpr bool AddressSanitizerBuild = __has_feature(address_sanitizer);
+#else
+constexpr bool AddressSanitizerBuild = false;
+#endif
+
 // The most memory a run took, in KiB: 300,000 badly quoted rows take no more than 3,000.
 long PeakMemoryOfRun(const WorkDirectory& directory, int rows) {
   std::string csv = "carter,note\n";
@@ -426,6 +435,8 @@ long PeakMemoryOfRun(const WorkDirectory& directory, int rows) {
 }
 
 TEST(CliCost, BadlyQuotedRowsTakeNoMoreMemoryTheMoreThereAre) {
+  if (AddressSanitizerBuild)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine";
   const WorkDirectory directory;
   const long few = PeakMemoryOfRun(directory, 3000);
   const long many = PeakMemoryOfRun(directory, 300000);
