@@ -364,7 +364,10 @@ std::string ReferenceDegrees(double value, int decimals) {
   const std::size_t wholeDigits = digits.size() - static_cast<std::size_t>(decimals);
   std::string text = std::signbit(value) && value != 0.0 ? "-" : "";
   text += digits.substr(0, wholeDigits);
-  if (decimals > 0) text += "." + digits.substr(wholeDigits);
+  if (decimals > 0) {
+    text += '.';
+    text.append(digits, wholeDigits);
+  }
   return text;
 }
 
