@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,21 @@ inline Ran RunProgram(const char* program, const std::vector<std::string>& argum
   ::waitpid(child, &status, 0);
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   return ran;
+}
+
+// What a shell command prints on standard output (the tools the outputs are read back with:
+// ogrinfo, cs2cs, projinfo); empty where the shell cannot be started.
+inline std::string ShellOutput(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr) {
+    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
+    if (read == 0) break;
+    output.append(buffer, read);
+  }
+  if (pipe != nullptr) ::pclose(pipe);
+  return output;
 }
 
 }  // namespace carter::test

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunProgram.hpp"
 #include "cli/CliRun.hpp"
 
 namespace {
@@ -1309,22 +1310,8 @@ TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{".stdin", "bad.csv", "out.txt"}));
 }
 
-// What a shell command prints on standard output.
-std::string Shell(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr) {
-    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
-    if (read == 0) break;
-    output.append(buffer, read);
-  }
-  if (pipe != nullptr) ::pclose(pipe);
-  return output;
-}
-
 bool Installed(const char* program) {
-  return !Shell(std::string("command -v ") + program).empty();
+  return !carter::test::ShellOutput(std::string("command -v ") + program).empty();
 }
 
 // The numbers of a text, in order.
@@ -1362,8 +1349,8 @@ TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
     const Ran shifted = RunCarter(directory.path(),
                                   {"to-latlong", "--datum", datum, "--precision", "9"}, DatumWells);
     ASSERT_EQ(shifted.status, 0) << shifted.err;
-    const std::string expected =
-        Shell("cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " + directory.Path("nad27.txt"));
+    const std::string expected = carter::test::ShellOutput(
+        "cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " + directory.Path("nad27.txt"));
     std::vector<double> wanted = Numbers(expected);
     const std::vector<double> got = Numbers(shifted.out);
     // cs2cs writes a height after each point.
@@ -1379,8 +1366,9 @@ TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
     // And back: the points of that datum read by to-carter give the Carter texts that cs2cs's
     // NAD27 points give.
     directory.Write("shifted.txt", shifted.out);
-    const std::string back = Shell("cs2cs -f %.12f " + std::string(epsg) + " EPSG:4267 < " +
-                                   directory.Path("shifted.txt") + " | awk '{print $1, $2}'");
+    const std::string back =
+        carter::test::ShellOutput("cs2cs -f %.12f " + std::string(epsg) + " EPSG:4267 < " +
+                                  directory.Path("shifted.txt") + " | awk '{print $1, $2}'");
     const Ran viaCs2cs = RunCarter(directory.path(), {"to-carter"}, back);
     const Ran viaCarter = RunCarter(directory.path(), {"to-carter", "--datum", datum}, shifted.out);
     EXPECT_EQ(viaCarter.status, 0) << viaCarter.err;
@@ -1424,7 +1412,8 @@ TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
   if (ran.err.find("built without SQLite") != std::string::npos) GTEST_SKIP() << ran.err;
   EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_EQ(ran.err, "wells.csv:4: Error: east or west footages missing\n");
-  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.gpkg") + " 2>&1");
+  const std::string info =
+      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("wells.gpkg") + " 2>&1");
   for (const char* line : {
            "Layer name: wells",
            "Geometry: Point",
@@ -1458,7 +1447,8 @@ TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
                               "");
   if (nad83.err.find("built without PROJ") != std::string::npos) return;
   EXPECT_EQ(nad83.status, 0) << nad83.err;
-  const std::string points = Shell("ogrinfo -ro -al " + directory.Path("points.gpkg") + " 2>&1");
+  const std::string points =
+      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("points.gpkg") + " 2>&1");
   for (const char* line : {"Layer name: points", "Feature Count: 1", "ID[\"EPSG\",4269]]",
                            "lat: String (0.0)", "carter: String (0.0)", "  POINT (-85.03 37.51)"}) {
     EXPECT_NE(points.find(line), std::string::npos) << line << "\n" << points;
@@ -1491,7 +1481,8 @@ TEST(CommandLineKml, ReadBackByOgrinfo) {
       "");
   const std::vector<double> numbers = Numbers(wgs84.out);
   ASSERT_EQ(numbers.size(), 4u) << wgs84.out;
-  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.kml") + " 2>&1");
+  const std::string info =
+      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("wells.kml") + " 2>&1");
   char first[80];
   char second[80];
   std::snprintf(first, sizeof first, "  POINT (%.6f %.6f)", numbers[0], numbers[1]);

@@ -9,25 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "RunProgram.hpp"
 #include "cli/GeoPackage.hpp"
 
 namespace {
 
 using carter::cli::GeoPackage;
 using Type = GeoPackage::FieldType;
-
-std::string Command(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr) {
-    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
-    if (read == 0) break;
-    output.append(buffer, read);
-  }
-  if (pipe != nullptr) ::pclose(pipe);
-  return output;
-}
 
 class GeoPackageFile : public ::testing::Test {
  protected:
@@ -75,9 +63,10 @@ class GeoPackageFile : public ::testing::Test {
 };
 
 TEST_F(GeoPackageFile, ReadBackByGdal) {
-  if (Command("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  if (carter::test::ShellOutput("command -v ogrinfo").empty())
+    GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   Write(carter::cli::Nad27());
-  const std::string info = Command("ogrinfo -ro -al " + path_ + " 2>&1");
+  const std::string info = carter::test::ShellOutput("ogrinfo -ro -al " + path_ + " 2>&1");
   for (const char* line : {
            "using driver `GPKG' successful.",
            "Layer name: wells",
@@ -112,21 +101,22 @@ TEST_F(GeoPackageFile, ReadBackByGdal) {
   EXPECT_EQ(points, 1u);
   EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
   EXPECT_EQ(info.find("Warning"), std::string::npos) << info;
-  const std::string index =
-      Command("ogrinfo -ro " + path_ + " -sql \"SELECT HasSpatialIndex('wells','geom')\" 2>&1");
+  const std::string index = carter::test::ShellOutput(
+      "ogrinfo -ro " + path_ + " -sql \"SELECT HasSpatialIndex('wells','geom')\" 2>&1");
   EXPECT_NE(index.find("HasSpatialIndex (Integer) = 1"), std::string::npos) << index;
 }
 
 TEST_F(GeoPackageFile, OtherDatumNamedByItsCode) {
-  if (Command("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  if (carter::test::ShellOutput("command -v ogrinfo").empty())
+    GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   carter::cli::Datum nad83;
   nad83.name = "NAD83";
   nad83.epsg = 4269;
   nad83.crsName = "NAD83";
-  nad83.wkt = Command("projinfo -q -o WKT1_GDAL --single-line EPSG:4269");
+  nad83.wkt = carter::test::ShellOutput("projinfo -q -o WKT1_GDAL --single-line EPSG:4269");
   if (nad83.wkt.empty()) GTEST_SKIP() << "projinfo (proj-bin) is not installed";
   Write(nad83);
-  const std::string info = Command("ogrinfo -ro -so -al " + path_ + " 2>&1");
+  const std::string info = carter::test::ShellOutput("ogrinfo -ro -so -al " + path_ + " 2>&1");
   EXPECT_NE(info.find("GEOGCRS[\"NAD83\""), std::string::npos) << info;
   EXPECT_NE(info.find("ID[\"EPSG\",4269]]"), std::string::npos) << info;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RunProgram.hpp"
 #include "cli/Kml.hpp"
 
 namespace {
@@ -34,21 +35,9 @@ TEST(Kml, XmlText) {
   }
 }
 
-std::string Command(const std::string& command) {
-  std::string output;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  char buffer[4096];
-  while (pipe != nullptr) {
-    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
-    if (read == 0) break;
-    output.append(buffer, read);
-  }
-  if (pipe != nullptr) ::pclose(pipe);
-  return output;
-}
-
 TEST(Kml, ReadBackByGdal) {
-  if (Command("command -v ogrinfo").empty()) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  if (carter::test::ShellOutput("command -v ogrinfo").empty())
+    GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   carter::cli::WriterSettings settings;
   std::string kml;
   const auto writer = carter::cli::MakeKmlWriter(settings, kml);
@@ -78,7 +67,7 @@ TEST(Kml, ReadBackByGdal) {
 
   const std::string path = ::testing::TempDir() + "carter-kml-test.kml";
   std::ofstream(path, std::ios::binary) << kml;
-  const std::string info = Command("ogrinfo -ro -al " + path + " 2>&1");
+  const std::string info = carter::test::ShellOutput("ogrinfo -ro -al " + path + " 2>&1");
   std::remove(path.c_str());
   for (const char* line : {
            "Layer name: Converted",
