@@ -6,15 +6,29 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 
 namespace carter {
 namespace {
+
+// The bits of a double. Standard libraries without std::bit_cast (libc++ 13) copy them.
+std::uint64_t BitsOf(double value) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<std::uint64_t>(value);
+#else
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+#endif
+}
 
 using detail::IsDigit;
 using detail::SkipSpaces;
@@ -88,8 +102,16 @@ char* WriteDigitsBackwards(char* last, std::uint64_t value) {
 // Writes a magnitude of 2^32 or more, or a value that is not finite, with 6 decimals. From 2^32
 // on a double has at most 20 binary places, so 30 decimals are its exact expansion.
 std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
+#if defined(__cpp_lib_to_chars)
   auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, 30);
   std::size_t length = static_cast<std::size_t>(result.ptr - first);
+#else
+  // Standard libraries without floating-point to_chars (libc++ 13): the C library's exact
+  // expansion; the text holds no decimal point of a locale, only digits, '.', inf or nan.
+  const int written =
+      std::snprintf(first, static_cast<std::size_t>(last - first), "%.30f", magnitude);
+  std::size_t length = written < 0 ? 0 : static_cast<std::size_t>(written);
+#endif
   std::string_view text(first, length);
   const std::size_t point = text.find('.');
   if (point == std::string_view::npos) return length;  // inf or nan
@@ -126,14 +148,27 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
   number += 'e';
   number += std::to_string(exponent);
   double value = 0;
+#if defined(__cpp_lib_to_chars)
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (result.ec == std::errc::result_out_of_range) {
+  const bool outOfRange = result.ec == std::errc::result_out_of_range;
+  const bool whole = result.ec == std::errc() && result.ptr == number.data() + number.size();
+#else
+  // Standard libraries without floating-point from_chars (libc++ 13): strtod, correctly rounded
+  // there; the text is digits, '.', 'e' and the exponent, read alike in every locale that
+  // programs of this engine run in (the C locale of WebAssembly).
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(number.c_str(), &end);
+  const bool outOfRange = errno == ERANGE;
+  const bool whole = end == number.data() + number.size();
+#endif
+  if (outOfRange) {
     // Without a significant digit before the point the value is below 10^63: out of range can
     // only mean too small for a double, which reads as zero. Too large is above the limit anyway.
     if (!significantBeforePoint) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
-  if (result.ec != std::errc() || result.ptr != number.data() + number.size()) return std::nullopt;
+  if (!whole) return std::nullopt;
   if (value > RealLimit) return std::nullopt;
   return negative ? -value : value;
 }
@@ -160,7 +195,7 @@ namespace detail {
   // Below 2^-30 the value is far below half a millionth.
   if (magnitude < 0x1p-30) return 0;
   // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = BitsOf(magnitude);
   const auto biasedExponent = static_cast<int>(bits >> 52);
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int shift = 1075 - biasedExponent;  // shift in 21..82
@@ -182,7 +217,7 @@ std::uint64_t RoundToMillionths(double magnitude) {
   const double shifted = scaled + 0x1p52;
   const double nearest = shifted - 0x1p52;
   if (std::fabs(scaled - nearest) < 0.5) {
-    return std::bit_cast<std::uint64_t>(shifted) - std::bit_cast<std::uint64_t>(0x1p52);
+    return BitsOf(shifted) - BitsOf(0x1p52);
   }
   return RoundToMillionthsExactly(magnitude);
 }
