@@ -1,0 +1,317 @@
+// The engine for JavaScript: thin C calls into include/carter/carter.hpp, on plain numbers and
+// bytes in the module's memory. Texts come in as UTF-8; a column of texts comes as one block,
+// each text ended by a zero byte. Texts going out (messages, Carter texts, numbers) are gathered
+// in a Text block that the JavaScript side creates, reads and frees. A call that can fail
+// returns the engine's error code, 0 for success.
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "carter/carter.hpp"
+
+namespace {
+
+// Bytes handed back to JavaScript.
+struct Text {
+  std::string bytes;
+};
+
+carter::Layout LayoutOf(int layout) {
+  return layout == 1   ? carter::Layout::FeetFirst
+         : layout == 2 ? carter::Layout::SectionFirst
+                       : carter::Layout::Auto;
+}
+
+carter::TextForm FormOf(int expanded) {
+  return expanded != 0 ? carter::TextForm::Expanded : carter::TextForm::Normal;
+}
+
+int CodeOf(const carter::Error& error) {
+  return static_cast<int>(error.code);
+}
+
+// A number as the command line writes it: 6 decimals, no padding.
+void AppendDegrees(std::string& out, double value) {
+  char text[400];
+  const int length = std::snprintf(text, sizeof text, "%.6f", value);
+  out.append(text, static_cast<std::size_t>(length));
+}
+
+// A latitude or longitude typed as a real or as degrees, minutes and seconds.
+carter::Result<double> ReadAngle(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || *end != '\0') {
+    return carter::Error{carter::ErrorCode::InvalidLocation, "not a number"};
+  }
+  return value;
+}
+
+// The texts of a column block: count texts, each ended by a zero byte. Calls each(row, text)
+// and gives the texts found, which is less than count when the block ends early.
+template <typename Each>
+int ForEachText(const char* block, std::size_t size, int count, Each each) {
+  std::size_t at = 0;
+  int row = 0;
+  for (; row < count && at < size; ++row) {
+    const void* end = std::memchr(block + at, '\0', size - at);
+    const std::size_t stop =
+        end == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(end) - block);
+    each(row, std::string_view(block + at, stop - at));
+    at = stop + 1;
+  }
+  return row;
+}
+
+// A location from seven numbers: nsFootage, nsLine, ewFootage, ewLine (the lines as character
+// codes), section, letterIndex, number. A field beyond its type's range is brought within it at
+// the end that the range tests refuse anyway.
+carter::CarterLocation LocationOf(const int* fields) {
+  const auto field = [](int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+  };
+  carter::CarterLocation location;
+  location.nsFootage = static_cast<std::int16_t>(field(fields[0], -32768, 32767));
+  location.nsLine = static_cast<char>(field(fields[1], 0, 127));
+  location.ewFootage = static_cast<std::int16_t>(field(fields[2], -32768, 32767));
+  location.ewLine = static_cast<char>(field(fields[3], 0, 127));
+  location.section = static_cast<std::int8_t>(field(fields[4], -128, 127));
+  location.letterIndex = static_cast<std::int8_t>(field(fields[5], -128, 127));
+  location.number = static_cast<std::int8_t>(field(fields[6], -128, 127));
+  return location;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void* carter_alloc(std::size_t size) {
+  return new char[size == 0 ? 1 : size];
+}
+
+EMSCRIPTEN_KEEPALIVE void carter_free(void* memory) {
+  delete[] static_cast<char*>(memory);
+}
+
+EMSCRIPTEN_KEEPALIVE Text* carter_text_new() {
+  return new Text;
+}
+
+EMSCRIPTEN_KEEPALIVE void carter_text_delete(Text* text) {
+  delete text;
+}
+
+EMSCRIPTEN_KEEPALIVE void carter_text_clear(Text* text) {
+  text->bytes.clear();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* carter_text_data(const Text* text) {
+  return text->bytes.data();
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t carter_text_size(const Text* text) {
+  return text->bytes.size();
+}
+
+// The name of an error code into out ("NotInState").
+EMSCRIPTEN_KEEPALIVE void carter_error_code_name(int code, Text* out) {
+  out->bytes = carter::ErrorCodeName(static_cast<carter::ErrorCode>(code));
+}
+
+// The row letter of letterIndex into out, nothing for an index outside 0..32.
+EMSCRIPTEN_KEEPALIVE void carter_row_letter(int letterIndex, Text* out) {
+  out->bytes = carter::RowLetter(letterIndex);
+}
+
+EMSCRIPTEN_KEEPALIVE int carter_section_in_state(int letterIndex, int number) {
+  return carter::SectionInState(letterIndex, number) ? 1 : 0;
+}
+
+// The layout of a text: 1 feet first, 2 section first; 0 and the message into message when it
+// cannot be told.
+EMSCRIPTEN_KEEPALIVE int carter_detect_layout(const char* text, std::size_t size, Text* message) {
+  const carter::Result<carter::Layout> layout = carter::DetectLayout({text, size});
+  if (!layout) {
+    message->bytes = layout.error().message;
+    return 0;
+  }
+  return layout.value() == carter::Layout::FeetFirst ? 1 : 2;
+}
+
+// Carter text to latitude and longitude, into point[0] and point[1].
+EMSCRIPTEN_KEEPALIVE int carter_to_latlong(const char* text, std::size_t size, int layout,
+                                           int lenient, double* point, Text* message) {
+  const carter::Result<carter::LatLong> result =
+      carter::ToLatLong({text, size}, carter::ReadOptions{LayoutOf(layout), lenient != 0});
+  if (!result) {
+    message->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  point[0] = result.value().latitude;
+  point[1] = result.value().longitude;
+  return 0;
+}
+
+// Carter text to its location, as seven numbers in fields: nsFootage, nsLine, ewFootage, ewLine
+// (the lines as character codes), section, letterIndex, number.
+EMSCRIPTEN_KEEPALIVE int carter_parse_carter(const char* text, std::size_t size, int layout,
+                                             int lenient, int* fields, Text* message) {
+  const carter::Result<carter::CarterLocation> result =
+      carter::ParseCarter({text, size}, carter::ReadOptions{LayoutOf(layout), lenient != 0});
+  if (!result) {
+    message->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  const carter::CarterLocation& location = result.value();
+  fields[0] = location.nsFootage;
+  fields[1] = static_cast<unsigned char>(location.nsLine);
+  fields[2] = location.ewFootage;
+  fields[3] = static_cast<unsigned char>(location.ewLine);
+  fields[4] = location.section;
+  fields[5] = location.letterIndex;
+  fields[6] = location.number;
+  return 0;
+}
+
+// The point of a location given as the seven numbers of carter_parse_carter.
+EMSCRIPTEN_KEEPALIVE int carter_location_to_latlong(const int* fields, double* point,
+                                                    Text* message) {
+  const carter::Result<carter::LatLong> result = carter::ToLatLong(LocationOf(fields));
+  if (!result) {
+    message->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  point[0] = result.value().latitude;
+  point[1] = result.value().longitude;
+  return 0;
+}
+
+// A location given as the seven numbers of carter_parse_carter as Carter text, into out.
+EMSCRIPTEN_KEEPALIVE int carter_format_carter(const int* fields, int expanded, Text* out) {
+  const carter::Result<std::string> result = carter::FormatCarter(LocationOf(fields), FormOf(expanded));
+  if (!result) {
+    out->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  out->bytes = result.value();
+  return 0;
+}
+
+// A point to Carter text, into out.
+EMSCRIPTEN_KEEPALIVE int carter_to_carter(double latitude, double longitude, int expanded,
+                                          Text* out) {
+  const carter::Result<std::string> result =
+      carter::ToCarter(carter::LatLong{latitude, longitude}, FormOf(expanded));
+  if (!result) {
+    out->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  out->bytes = result.value();
+  return 0;
+}
+
+// A latitude or longitude text (a real, or degrees, minutes and seconds) into value.
+EMSCRIPTEN_KEEPALIVE int carter_parse_angle(const char* text, std::size_t size, double* value,
+                                            Text* message) {
+  const carter::Result<double> result = ReadAngle({text, size});
+  if (!result) {
+    message->bytes = result.error().message;
+    return CodeOf(result.error());
+  }
+  *value = result.value();
+  return 0;
+}
+
+// Numbers as the command line writes them, into out, each ended by a line feed; an empty text
+// for NaN (a row without a result).
+EMSCRIPTEN_KEEPALIVE void carter_format_degrees_many(const double* values, int count, Text* out) {
+  out->bytes.clear();
+  out->bytes.reserve(static_cast<std::size_t>(count) * 12);
+  for (int row = 0; row < count; ++row) {
+    if (!std::isnan(values[row])) AppendDegrees(out->bytes, values[row]);
+    out->bytes += '\n';
+  }
+}
+
+// Carter texts to points: the texts of block, each ended by a zero byte, into latitudes and
+// longitudes (NaN where a row failed) and codes (0 for success); the messages of the failed
+// rows into messages, each ended by a zero byte. Returns the texts found in the block.
+EMSCRIPTEN_KEEPALIVE int carter_to_latlong_many(const char* block, std::size_t size, int count,
+                                                int layout, int lenient, double* latitudes,
+                                                double* longitudes, std::uint8_t* codes,
+                                                Text* messages) {
+  const carter::ReadOptions options{LayoutOf(layout), lenient != 0};
+  constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+  messages->bytes.clear();
+  return ForEachText(block, size, count, [&](int row, std::string_view text) {
+    const carter::Result<carter::LatLong> point = carter::ToLatLong(text, options);
+    if (point) {
+      latitudes[row] = point.value().latitude;
+      longitudes[row] = point.value().longitude;
+      codes[row] = 0;
+    } else {
+      latitudes[row] = longitudes[row] = notANumber;
+      codes[row] = static_cast<std::uint8_t>(CodeOf(point.error()));
+      messages->bytes += point.error().message;
+      messages->bytes += '\0';
+    }
+  });
+}
+
+// Points to Carter texts: the texts into texts, each ended by a zero byte (empty where a row
+// failed), codes (0 for success), the messages of the failed rows into messages, each ended by
+// a zero byte.
+EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const double* longitudes,
+                                                int count, int expanded, std::uint8_t* codes,
+                                                Text* texts, Text* messages) {
+  const carter::TextForm form = FormOf(expanded);
+  texts->bytes.clear();
+  messages->bytes.clear();
+  texts->bytes.reserve(static_cast<std::size_t>(count) * 21);
+  for (int row = 0; row < count; ++row) {
+    const carter::Result<std::string> text =
+        carter::ToCarter(carter::LatLong{latitudes[row], longitudes[row]}, form);
+    if (text) {
+      texts->bytes += text.value();
+      codes[row] = 0;
+    } else {
+      codes[row] = static_cast<std::uint8_t>(CodeOf(text.error()));
+      messages->bytes += text.error().message;
+      messages->bytes += '\0';
+    }
+    texts->bytes += '\0';
+  }
+}
+
+// Angle texts to numbers: the texts of block, each ended by a zero byte, into values (NaN where
+// a text is no angle) and codes; the messages of the failed rows into messages, each ended by a
+// zero byte. Returns the texts found in the block.
+EMSCRIPTEN_KEEPALIVE int carter_parse_angle_many(const char* block, std::size_t size, int count,
+                                                 double* values, std::uint8_t* codes,
+                                                 Text* messages) {
+  constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+  messages->bytes.clear();
+  return ForEachText(block, size, count, [&](int row, std::string_view text) {
+    const carter::Result<double> value = ReadAngle(text);
+    if (value) {
+      values[row] = value.value();
+      codes[row] = 0;
+    } else {
+      values[row] = notANumber;
+      codes[row] = static_cast<std::uint8_t>(CodeOf(value.error()));
+      messages->bytes += value.error().message;
+      messages->bytes += '\0';
+    }
+  });
+}
+
+}  // extern "C"
