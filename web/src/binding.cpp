@@ -51,7 +51,7 @@ carter::Result<double> ReadAngle(std::string_view text) {
   char* end = nullptr;
   const double value = std::strtod(copy.c_str(), &end);
   if (copy.empty() || *end != '\0') {
-    return carter::Error{carter::ErrorCode::InvalidLocation, "not a number"};
+    return carter::Error{carter::ErrorCode::InvalidLocation, ""};
   }
   return value;
 }

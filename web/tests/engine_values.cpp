@@ -1,0 +1,52 @@
+// The native engine's exact results, for the test that the WebAssembly engine gives the same:
+// "latlong" reads one Carter text a line and writes the bits of both doubles in hexadecimal, or
+// "! " and the message; "carter" reads the bits of a latitude and a longitude a line and writes
+// the Carter text, or "! " and the message.
+#include <carter/carter.hpp>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace {
+
+std::uint64_t BitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+double ValueOf(std::uint64_t bits) {
+  double value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool toLatLong = argc > 1 && std::string(argv[1]) == "latlong";
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (toLatLong) {
+      const carter::Result<carter::LatLong> point = carter::ToLatLong(line);
+      if (point) {
+        std::printf("%016" PRIx64 " %016" PRIx64 "\n", BitsOf(point.value().latitude),
+                    BitsOf(point.value().longitude));
+      } else {
+        std::printf("! %s\n", point.error().message.c_str());
+      }
+    } else {
+      std::uint64_t latitude = 0;
+      std::uint64_t longitude = 0;
+      std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64, &latitude, &longitude);
+      const carter::Result<std::string> text =
+          carter::ToCarter({ValueOf(latitude), ValueOf(longitude)});
+      std::printf("%s%s\n", text ? "" : "! ",
+                  text ? text.value().c_str() : text.error().message.c_str());
+    }
+  }
+  return 0;
+}
