@@ -23,12 +23,14 @@ export function makeMap(canvas, grid, { onPoint } = {}) {
     const cellWidth = Math.min((width - 2 * Margin) / grid.numbers, (height - 2 * Margin) / grid.rows * CellAspect);
     view.scale = 1 / cellWidth;
     view.left = -Margin * view.scale - ((width - 2 * Margin) - cellWidth * grid.numbers) / 2 * view.scale;
-    view.top = grid.rows + Margin * view.scale / CellAspect;
+    // The grid in the middle of the height it leaves free.
+    const gridHeight = grid.rows * cellWidth / CellAspect;
+    view.top = grid.rows + Math.max(Margin, (height - gridHeight) / 2) * view.scale * CellAspect;
   };
   const px = (x) => (x - view.left) / view.scale;
-  const py = (y) => (view.top - y) / (view.scale / CellAspect);
+  const py = (y) => (view.top - y) / (view.scale * CellAspect);
   const gx = (pixelX) => view.left + pixelX * view.scale;
-  const gy = (pixelY) => view.top - pixelY * view.scale / CellAspect;
+  const gy = (pixelY) => view.top - pixelY * view.scale * CellAspect;
 
   function drawGrid() {
     const { width, height } = size();
@@ -76,7 +78,7 @@ export function makeMap(canvas, grid, { onPoint } = {}) {
     const data = image.data;
     const count = points.x.length;
     const xScale = 1 / view.scale;
-    const yScale = CellAspect / view.scale;
+    const yScale = 1 / (view.scale * CellAspect);
     for (let i = 0; i < count; ++i) {
       const x = ((points.x[i] - view.left) * xScale) | 0;
       const y = ((view.top - points.y[i]) * yScale) | 0;
@@ -146,13 +148,13 @@ export function makeMap(canvas, grid, { onPoint } = {}) {
     const y = gy(pixelY);
     view.scale = Math.min(2, Math.max(1 / 4000, view.scale / factor));
     view.left = x - pixelX * view.scale;
-    view.top = y + pixelY * view.scale / CellAspect;
+    view.top = y + pixelY * view.scale * CellAspect;
     draw();
   }
 
   function pan(dxPixels, dyPixels) {
     view.left -= dxPixels * view.scale;
-    view.top += dyPixels * view.scale / CellAspect;
+    view.top += dyPixels * view.scale * CellAspect;
     draw();
   }
 

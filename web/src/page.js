@@ -127,14 +127,20 @@ function setUpList(carter, grid, map, state) {
   let pasteTimer = 0;
   paste.addEventListener('input', () => {
     clearTimeout(pasteTimer);
-    pasteTimer = setTimeout(() => useText(state, 'pasted list', paste.value, null), 300);
+    pasteTimer = setTimeout(() => {
+      state.startedAt = performance.now();
+      useText(state, 'pasted list', paste.value, null);
+    }, 300);
   });
   const useText = (s, name, text, delimiter) => {
+    s.startedAt ??= performance.now();
     s.source = { name, text, delimiter };
     fillSheets([]);
     runList(carter, grid, map, s, true);
   };
   const useFile = async (file) => {
+    // The time of a run counts from the file given.
+    state.startedAt = performance.now();
     status(`Reading ${file.name}\u2026`);
     try {
       const bytes = new Uint8Array(await file.arrayBuffer());
@@ -251,7 +257,8 @@ function tableOf(carter, source) {
 
 async function runList(carter, grid, map, state, newSource) {
   const run = ++state.run;
-  const started = performance.now();
+  const started = state.startedAt ?? performance.now();
+  state.startedAt = null;
   let table;
   try {
     table = tableOf(carter, state.source);

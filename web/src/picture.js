@@ -20,7 +20,7 @@ export function drawPicture(svg, grid, carter, location, point) {
     + `and the well ${location.nsFootage} feet from its ${LineNames[location.nsLine]} line and `
     + `${location.ewFootage} feet from its ${LineNames[location.ewLine]} line`;
   svg.append(element('title', {}, title));
-  svg.setAttribute('viewBox', '0 0 760 250');
+  svg.setAttribute('viewBox', '0 0 760 268');
 
   // 1: the state, 4 by 5 pixels a section.
   const cw = 3.2;
