@@ -12,7 +12,6 @@
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
 #include "carter/carter.hpp"
-#include "input/Angle.hpp"
 
 namespace {
 
@@ -196,28 +195,27 @@ BENCHMARK(BM_RealText);
 // A latitude and a longitude with 6 decimals without padding, one line's numbers as the command
 // line writes them, into a buffer. The index wraps without a division, which would take about as
 // long as the writing.
-void BM_WriteBareRealTextPair(benchmark::State& state) {
+void BM_WriteDegreesPair(benchmark::State& state) {
   const Inputs& inputs = MakeInputs();
-  char line[2 * carter::MaxRealTextLength + 1];
+  char line[2 * carter::MaxDegreesTextLength + 1];
   std::size_t i = 0;
   for (auto _ : state) {
-    char* at = carter::WriteBareRealText(line, inputs.latitudes[i]);
+    char* at = carter::WriteDegrees(line, inputs.latitudes[i]);
     *at++ = ' ';
-    at = carter::WriteBareRealText(at, inputs.longitudes[i]);
+    at = carter::WriteDegrees(at, inputs.longitudes[i]);
     benchmark::DoNotOptimize(at);
     benchmark::ClobberMemory();
     i = i + 1 == InputCount ? 0 : i + 1;
   }
 }
-BENCHMARK(BM_WriteBareRealTextPair);
+BENCHMARK(BM_WriteDegreesPair);
 
 void BM_ParseAngle(benchmark::State& state) {
   const std::array<std::string_view, 4> texts = {"37 30 15.5", "-85d30m15s", "37,5", "36 45"};
   std::size_t i = 0;
   for (auto _ : state) {
-    const carter::input::AngleReading angle = carter::input::ParseAngle(texts[i]);
-    benchmark::DoNotOptimize(angle.isRead);
-    benchmark::DoNotOptimize(angle.degrees);
+    const carter::Result<double> angle = carter::ParseAngle(texts[i]);
+    benchmark::DoNotOptimize(angle.ok());
     i = (i + 1) % texts.size();
   }
 }

@@ -2,7 +2,7 @@
 // reader gives exactly the records libcsv gives when it reads the whole input in one go (where
 // libcsv reads it without a quoting error), each padded or cut to the header's width; records
 // written back with the csv writer read back the same; line numbers never fall and stay within the
-// input; fields the reader calls plain need no quotes; every field written as a JSON string is
+// input; every field written as a JSON string is
 // valid JSON and valid UTF-8; the lines reader gives the LF-separated lines without their line
 // ends.
 //
@@ -48,23 +48,6 @@ Read ReadWithReader(std::string_view bytes, char delimiter) {
     if (status == carter::cli::RecordReader::Status::Failed) read.spoilt = true;
     if (status != carter::cli::RecordReader::Status::Record) break;
     if (record.problem.rfind("bad quoting", 0) == 0) read.spoilt = true;
-    // Fields the reader calls plain are written without quotes by the csv writer.
-    if (record.plainFor != 0) {
-      for (const std::string_view field : record.fields) {
-        std::string written;
-        carter::cli::AppendCsvField(written, field, record.plainFor);
-        Require(written == field, "a field called plain needs quotes");
-      }
-      // The writer copies a plain record's text in place of its fields.
-      if (record.problem.empty()) {
-        std::string joined;
-        for (std::size_t i = 0; i < record.fields.size(); ++i) {
-          if (i > 0) joined += record.plainFor;
-          joined += record.fields[i];
-        }
-        Require(joined == record.plainText, "a plain record's text is not its fields");
-      }
-    }
     read.records.emplace_back(record.fields.begin(), record.fields.end());
     read.lines.push_back(record.line);
   }

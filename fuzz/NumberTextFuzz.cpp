@@ -3,7 +3,7 @@
 // exactly when the reference accepts it, with the same value; an accepted integer written back
 // reads back the same; an accepted real is finite, at most 1.7e38 in magnitude, and its written
 // form reads back to it within half a millionth; ParseAngle agrees with a word-by-word reference
-// on its result, its value and its lines. Every text lies in a heap block of exactly its size,
+// on its result, its value and its message. Every text lies in a heap block of exactly its size,
 // so a read past its end is caught.
 #include <cerrno>
 #include <charconv>
@@ -17,7 +17,7 @@
 
 #include "FuzzCheck.hpp"
 #include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
+#include "carter/carter.hpp"
 
 namespace {
 
@@ -123,7 +123,6 @@ void CheckReal(std::string_view text) {
   const std::optional<double> value = carter::ParseRealText(text);
   const std::optional<double> reference = ReferenceReal(text);
   Require(value.has_value() == reference.has_value(), "real acceptance differs", text);
-  Require(carter::IsRealText(text) == value.has_value(), "IsRealText disagrees", text);
   if (!value) return;
   Require(std::isfinite(*value) && std::fabs(*value) <= 1.7e38, "accepted real out of range", text);
   Require(SameReal(*value, *reference), "real value differs", text);
@@ -140,10 +139,11 @@ void CheckReal(std::string_view text) {
 }
 
 bool IsAngleSeparator(char c) {
-  return carter::input::AngleSeparators.find(c) != std::string_view::npos;
+  return std::string_view(" ,DMSdms").find(c) != std::string_view::npos;
 }
 
-// ParseAngle read independently: split into words first, then take up to three.
+// ParseAngle read independently: a real text, else split into words first, then take up to
+// three.
 struct AngleOutcome {
   bool isRead = false;
   double angle = 0;
@@ -151,6 +151,7 @@ struct AngleOutcome {
 };
 
 AngleOutcome ReferenceAngle(std::string_view text) {
+  if (const std::optional<double> real = ReferenceReal(text)) return {true, *real, {}};
   std::vector<std::string_view> words;
   std::size_t at = 0;
   while (words.size() < 3) {
@@ -180,34 +181,21 @@ AngleOutcome ReferenceAngle(std::string_view text) {
 }
 
 void CheckAngle(std::string_view text) {
-  const carter::input::AngleReading reading = carter::input::ParseAngle(text);
-  const bool isRead = reading.isRead;
-  const double angle = reading.degrees;
+  const carter::Result<double> angle = carter::ParseAngle(text);
   const AngleOutcome reference = ReferenceAngle(text);
-  Require(isRead == reference.isRead, "angle acceptance differs", text);
-  const std::vector<std::string> lines =
-      reading.problem.empty() ? std::vector<std::string>{}
-                              : std::vector<std::string>{std::string(reading.problem)};
-  Require(lines == reference.lines, "angle lines differ", text);
-  if (!isRead) {
-    Require(angle == 0, "a refused angle is not 0", text);
+  Require(angle.ok() == reference.isRead, "angle acceptance differs", text);
+  if (!angle) {
+    const carter::ErrorCode code = angle.error().code;
+    const bool outOfRange = code == carter::ErrorCode::MinutesOutOfRange ||
+                            code == carter::ErrorCode::SecondsOutOfRange;
+    const std::vector<std::string> lines =
+        outOfRange ? std::vector<std::string>{angle.error().message} : std::vector<std::string>{};
+    Require(lines == reference.lines, "angle lines differ", text);
+    Require(outOfRange || code == carter::ErrorCode::AngleUnreadable, "angle failure code", text);
     return;
   }
-  Require(std::isfinite(angle), "an angle is not finite", text);
-  Require(SameReal(angle, reference.angle), "angle value differs", text);
-  // A real text is an angle of the same value.
-  if (const std::optional<double> real = carter::ParseRealText(text)) {
-    Require(SameReal(angle, *real), "a real text reads as another angle", text);
-  }
-
-  // NextWord takes separators and then exactly one word off the front.
-  std::string_view rest = text;
-  std::string_view word;
-  const auto next = carter::input::NextWord(rest, word);
-  Require(next.found && !word.empty() && rest.size() + word.size() <= text.size() &&
-              text.substr(text.size() - rest.size() - word.size(), word.size()) == word &&
-              (rest.empty() || IsAngleSeparator(rest.front())),
-          "NextWord took something else than one word", text);
+  Require(std::isfinite(angle.value()), "an angle is not finite", text);
+  Require(SameReal(angle.value(), reference.angle), "angle value differs", text);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Fuzz target: the record reader and the field cutting on arbitrary bytes (NUL, Ctrl-Z, CR, LF,
 // lines longer than a record or than one read of the file). Checks: the records are exactly the
 // lines of an independent splitting of the bytes (ended by CR LF, CR or LF; Ctrl-Z ends the
-// text), each cut to 2048 characters and holding no CR, LF or Ctrl-Z; a field is cut exactly
-// when it lies inside the record and holds no NUL, and otherwise gives the two report lines with
-// the part found; a latitude/longitude field reads as a real text, else as an angle, else gives
-// its report. Each record lies in a heap block of exactly its size while its fields are cut.
+// text), each cut to 2048 characters and holding no CR, LF or Ctrl-Z; a field is whole exactly
+// when it lies inside the record and holds no NUL, and otherwise gives the part found; a
+// latitude/longitude field reads as a real text, else as an angle, else gives its report. Each
+// record lies in a heap block of exactly its size while its fields are cut.
 //
 // Input: a header of a few bytes, then the file's bytes. The header gives a run of filler bytes put
 // in front of the file (short, or just short of the size of one read, so that line ends fall on
@@ -23,7 +23,7 @@
 
 #include "FuzzCheck.hpp"
 #include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
+#include "carter/carter.hpp"
 #include "input/RecordFile.hpp"
 #include "platform/TextFile.hpp"
 
@@ -31,7 +31,6 @@ namespace {
 
 using carter::fuzz::ByteReader;
 using carter::fuzz::ExactText;
-using carter::fuzz::LineSink;
 using carter::fuzz::Require;
 
 constexpr char CtrlZ = 26;
@@ -72,10 +71,12 @@ std::vector<std::string> ReadAllRecords(std::string_view bytes) {
   carter::platform::InputTextFile file;
   Require(file.Open("/proc/self/fd/" + std::to_string(fd)), "the record file does not open");
   std::vector<std::string> records;
-  std::string record;
+  std::string storage;
+  std::string_view record;
   carter::input::RecordStatus status = carter::input::RecordStatus::Read;
-  while ((status = carter::input::ReadRecord(file, record)) == carter::input::RecordStatus::Read) {
-    records.push_back(record);
+  while ((status = carter::input::ReadRecordView(file, storage, record)) ==
+         carter::input::RecordStatus::Read) {
+    records.emplace_back(record);
     // More records than bytes would be a reader that does not advance.
     Require(records.size() <= bytes.size(), "the reader does not advance");
   }
@@ -85,30 +86,34 @@ std::vector<std::string> ReadAllRecords(std::string_view bytes) {
   return records;
 }
 
-void CheckLatLongField(std::string_view identifier, std::string_view fieldText) {
-  LineSink sink;
-  double value = 99;
-  const bool isRead =
-      carter::input::ParseLatLongField(sink, identifier, "latitude", fieldText, value);
+// A field that fits, taken as the latitude (and the longitude) of a record that is nothing else.
+void CheckLatLongField(std::string_view fieldText) {
+  const int length = static_cast<int>(fieldText.size());
+  std::string_view identifier;
+  double latitude = 99;
+  double longitude = 99;
+  carter::input::RecordProblem problem;
+  const bool isTaken = carter::input::TakeLatLongRequest(
+      fieldText, {{0, 0}, {0, length}, {0, length}}, identifier, latitude, longitude, problem);
   if (const std::optional<double> real = carter::ParseRealText(fieldText)) {
-    Require(isRead && value == *real && sink.lines.empty(), "a real field reads otherwise",
+    Require(isTaken && latitude == *real && longitude == *real, "a real field reads otherwise",
             fieldText);
     return;
   }
-  const carter::input::AngleReading angle = carter::input::ParseAngle(fieldText);
-  Require(isRead == angle.isRead, "a field reads otherwise than as an angle", fieldText);
-  if (isRead) {
-    Require(std::isfinite(value) && value == angle.degrees && sink.lines.empty(),
+  const carter::Result<double> angle = carter::ParseAngle(fieldText);
+  Require(isTaken == angle.ok(), "a field reads otherwise than as an angle", fieldText);
+  if (isTaken) {
+    Require(std::isfinite(latitude) && latitude == angle.value() && longitude == latitude,
             "an angle field reads otherwise", fieldText);
     return;
   }
-  const std::size_t angleLines = angle.problem.empty() ? 0 : 1;
-  Require(
-      sink.lines.size() == angleLines + 2 && (angleLines == 0 || sink.lines[0] == angle.problem),
-      "a bad field's report is wrong", fieldText);
-  Require(sink.lines[sink.lines.size() - 2] == "Bad input for latitude" &&
-              sink.lines.back() ==
-                  "Found \"" + std::string(fieldText) + "\" at id " + std::string(identifier),
+  const std::vector<std::string> lines = carter::input::ProblemLines(problem);
+  const std::string_view rangeMessage = carter::input::AngleRangeMessage(angle.error());
+  const std::size_t angleLines = rangeMessage.empty() ? 0 : 1;
+  Require(lines.size() == angleLines + 2 && (angleLines == 0 || lines[0] == rangeMessage),
+          "a bad field's report is wrong", fieldText);
+  Require(lines[lines.size() - 2] == "Bad input for latitude" &&
+              lines.back() == "Found \"" + std::string(fieldText) + "\" at id ",
           "a bad field's report is wrong", fieldText);
 }
 
@@ -117,14 +122,10 @@ void CheckFields(std::string_view recordText, const std::array<FieldPosition, 4>
   const std::string_view record = exact.View();
   for (std::size_t i = 0; i < positions.size(); ++i) {
     const FieldPosition position = positions[i];
-    const bool isIdentifier = i == 0;
-    const std::string_view fieldName = isIdentifier ? "identifier" : "latitude";
-    LineSink sink;
-    std::string fieldText = "not empty";
-    const bool isCut = carter::input::ExtractField(sink, "ID", fieldName, position.offset,
-                                                   position.length, record, fieldText);
+    const carter::input::Field field =
+        carter::input::CutField(record, {position.offset, position.length});
     if (position.length <= 0) {
-      Require(isCut && fieldText.empty() && sink.lines.empty(), "an empty field is not empty");
+      Require(field.isWhole && field.text.empty(), "an empty field is not empty");
       continue;
     }
     const auto offset = static_cast<std::size_t>(position.offset);
@@ -133,20 +134,9 @@ void CheckFields(std::string_view recordText, const std::array<FieldPosition, 4>
     std::string_view held = offset < record.size() ? record.substr(offset, length) : "";
     held = held.substr(0, held.find('\0'));
     const bool fits = held.size() == length;
-    Require(isCut == fits, "a field is cut where it should not be, or the reverse", record);
-    Require(fieldText == held, "a field's text is not the record's", record);
-    if (fits) {
-      Require(sink.lines.empty(), "a field that fits wrote lines", record);
-      CheckLatLongField("ID", fieldText);
-      continue;
-    }
-    const std::string found =
-        "Found \"" + std::string(held) + (isIdentifier ? "\"" : "\" at id ID");
-    Require(sink.lines.size() == 2 &&
-                sink.lines[0] ==
-                    "Attempt to read past end of string while reading " + std::string(fieldName) &&
-                sink.lines[1] == found,
-            "the report of a field past the end is wrong", record);
+    Require(field.isWhole == fits, "a field is cut where it should not be, or the reverse", record);
+    Require(field.text == held, "a field's text is not the record's", record);
+    if (fits && i > 0) CheckLatLongField(field.text);
   }
 }
 

@@ -1,4 +1,5 @@
-// The integer text rule, the real text rule and the writing of reals with 6 decimals.
+// The integer text rule, the real text rule and the writing of reals with any number of
+// decimals, 6 for the dialogue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,11 +8,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "carter/NumberText.hpp"
 
@@ -321,145 +324,127 @@ TEST(RealWriting, NearHalfOnBothSides) {
   EXPECT_EQ(RealText(std::nextafter(tie, 1.0)), "  0.007813");
 }
 
-TEST(RealWriting, QuickRoundingAgreesWithTheExactOneAroundHalves) {
-  // Exact halves of a millionth (odd multiples of 1/128) and the doubles up to 32 steps on each
-  // side: those whose product in double lands on the half are judged by the exact 128-bit test,
-  // the others by the quick test in double; all must round as the exact value does.
-  const double wholes[] = {0.0, 1.0, 36.0, 37.0, 85.0, 88.0, 1000.0, 65535.0, 4294967294.0};
-  for (const double whole : wholes) {
-    for (const double parts : {1.0, 63.0, 127.0}) {
-      const double tie = whole + parts / 128.0;
-      const auto up = detail::RoundToMillionthsExactly(tie);
-      EXPECT_EQ(detail::RoundToMillionths(tie), up) << tie;
-      // The nearest doubles round down and up.
-      EXPECT_EQ(detail::RoundToMillionthsExactly(std::nextafter(tie, 0.0)), up - 1) << tie;
-      double below = tie;
-      double above = tie;
-      for (int step = 1; step <= 32; ++step) {
-        below = std::nextafter(below, 0.0);
-        above = std::nextafter(above, 0x1p32);
-        EXPECT_EQ(detail::RoundToMillionths(below), detail::RoundToMillionthsExactly(below))
-            << below;
-        EXPECT_EQ(detail::RoundToMillionths(above), detail::RoundToMillionthsExactly(above))
-            << above;
-      }
+// The text a real must have with that many decimals, built apart from the writer: the exact
+// decimal expansion of the double (printf in the C locale writes every digit of it, given as
+// many decimals as the double has binary places), cut after the decimals and rounded up when the
+// first digit cut is 5 or more.
+std::string ReferenceDegrees(double value, int decimals) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  int exponent = 0;
+  std::frexp(value, &exponent);
+  const int places = std::max(decimals + 1, 53 - exponent);
+  std::string exact(1500, '\0');
+  exact.resize(static_cast<std::size_t>(
+      std::snprintf(exact.data(), exact.size(), "%.*f", places, std::fabs(value))));
+  const std::size_t point = exact.find('.');
+  std::string digits =
+      exact.substr(0, point) + exact.substr(point + 1, static_cast<std::size_t>(decimals));
+  if (exact[point + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+    std::size_t at = digits.size();
+    while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+    if (at == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[at - 1];
     }
   }
-  // Far enough from the half for the quick test, still on its sides.
-  EXPECT_EQ(detail::RoundToMillionths(37.0078125 - 1e-13), 37007812u);
-  EXPECT_EQ(detail::RoundToMillionths(37.0078125 + 1e-13), 37007813u);
-  EXPECT_EQ(RealText(37.0078125), " 37.007813");
-  EXPECT_EQ(RealText(-37.0078125), "-37.007813");
-  EXPECT_EQ(RealText(std::nextafter(-37.0078125, 0.0)), "-37.007812");
+  const std::size_t wholeDigits = digits.size() - static_cast<std::size_t>(decimals);
+  std::string text = std::signbit(value) && value != 0.0 ? "-" : "";
+  text += digits.substr(0, wholeDigits);
+  if (decimals > 0) text += "." + digits.substr(wholeDigits);
+  return text;
 }
 
-TEST(RealWriting, QuickRoundingAgreesWithTheExactOneEverywhere) {
-  // Reproducible doubles over the whole range of the quick path and over the state's degrees.
-  std::mt19937_64 random(20261222);
-  std::uniform_real_distribution<double> any(0.0, 0x1p32);
-  std::uniform_real_distribution<double> degrees(36.0, 90.0);
-  for (int i = 0; i < 200000; ++i) {
-    const double value = i % 2 == 0 ? any(random) : degrees(random);
-    ASSERT_EQ(detail::RoundToMillionths(value), detail::RoundToMillionthsExactly(value)) << value;
+// Whether every way of writing value with decimals gives the reference text: WriteDegrees and
+// FormatDegrees, and with 6 decimals the dialogue's text, padded to 10 columns, and appended.
+testing::AssertionResult WritesTheReference(double value, int decimals) {
+  const std::string expected = ReferenceDegrees(value, decimals);
+  char buffer[MaxDegreesTextLength];
+  const std::string_view written(buffer, WriteDegrees(buffer, value, decimals));
+  if (written != expected || FormatDegrees(value, decimals) != expected) {
+    return testing::AssertionFailure() << value << " with " << decimals << " decimals: \""
+                                       << written << "\" for \"" << expected << "\"";
   }
-  for (const double tiny : {0.0, 0x1p-40, 0x1p-30, 4.9999999e-7, 5e-7, 5.0000001e-7}) {
-    EXPECT_EQ(detail::RoundToMillionths(tiny), detail::RoundToMillionthsExactly(tiny)) << tiny;
-  }
-}
-
-// The text a real below 2^32 must have, built plainly from the exact rounding: the sign, the
-// whole part, the point, the decimals padded to six, no spaces; at out, which has room for 32
-// characters. Returns the end.
-char* WritePlainRealText(char* out, double value) {
-  const bool negative = std::signbit(value) && value != 0.0;
-  const std::uint64_t millionths = detail::RoundToMillionthsExactly(std::fabs(value));
-  if (negative) *out++ = '-';
-  out = std::to_chars(out, out + 20, millionths / 1000000).ptr;
-  *out++ = '.';
-  char decimals[6];
-  const char* end = std::to_chars(decimals, decimals + 6, millionths % 1000000).ptr;
-  out = std::fill_n(out, 6 - (end - decimals), '0');
-  return std::copy<const char*>(decimals, end, out);
-}
-
-// Whether each way of writing value gives the plain text: padded to 10 columns, bare, appended.
-testing::AssertionResult WritesThePlainText(double value, std::string& line) {
-  char plain[32];
-  const std::string_view bare(plain, WritePlainRealText(plain, value));
-  const std::size_t spaces = bare.size() < 10 ? 10 - bare.size() : 0;
-  const auto isPadded = [&](std::string_view text) {
-    return text.size() == spaces + bare.size() && text.find_first_not_of(' ') == spaces &&
-           text.substr(spaces) == bare;
-  };
-  char buffer[MaxRealTextLength];
-  const std::string_view padded(buffer, WriteRealText(buffer, value));
-  if (!isPadded(padded)) {
-    return testing::AssertionFailure() << value << ": \"" << padded << "\" for \"" << bare << "\"";
-  }
-  const std::string_view written(buffer, WriteBareRealText(buffer, value));
-  if (written != bare) {
-    return testing::AssertionFailure()
-           << value << ": bare \"" << written << "\" for \"" << bare << "\"";
-  }
-  line = "at ";
+  if (decimals != 6) return testing::AssertionSuccess();
+  const std::string padded =
+      std::string(expected.size() < 10 ? 10 - expected.size() : 0, ' ') + expected;
+  std::string line = "at ";
   AppendRealText(line, value);
-  if (line.compare(0, 3, "at ") != 0 || !isPadded(std::string_view(line).substr(3))) {
+  if (RealText(value) != padded || line != "at " + padded) {
     return testing::AssertionFailure()
-           << value << ": appended \"" << line << "\" for \"" << bare << "\"";
+           << value << ": \"" << RealText(value) << "\" for \"" << padded << "\"";
   }
   return testing::AssertionSuccess();
 }
 
-TEST(RealWriting, EveryDecimalsTextIsThePlainOne) {
-  // Every count of millionths in runs that cross each change in the whole part's length, up to
-  // the longest texts, both signs: the doubles nearest those counts, which lie on either side.
+TEST(RealWriting, EveryDecimalsTextIsTheReference) {
+  // Every count of millionths in runs that cross each change in the whole part's length, both
+  // signs: the doubles nearest those counts, which lie on either side.
   struct Run {
     std::uint64_t first;  // millionths
     std::uint64_t count;
   };
   const Run runs[] = {
-      {0, 1000001},           {9000000, 2000000},          {38000000, 1000000},
-      {86000000, 1000000},    {99000000, 2000000},         {999000000, 2000000},
-      {65535000000, 1000000}, {4294967294000000, 1000000},
+      {0, 200001},         {9900000, 200000},     {38000000, 100000},         {99900000, 200000},
+      {999900000, 200000}, {65535000000, 100000}, {4294967294000000, 100000},
   };
-  std::string line;
   for (const Run& run : runs) {
     for (std::uint64_t millionths = run.first; millionths < run.first + run.count; ++millionths) {
       const double value = static_cast<double>(millionths) / 1e6;
-      ASSERT_TRUE(WritesThePlainText(value, line));
-      ASSERT_TRUE(WritesThePlainText(-value, line));
+      ASSERT_TRUE(WritesTheReference(value, 6));
+      ASSERT_TRUE(WritesTheReference(-value, 6));
     }
   }
 }
 
-TEST(RealWriting, RandomRealsAndNearHalvesAreThePlainText) {
-  // Reproducible doubles below 2^32 of every size, from their bits (any exponent up to 2^31,
-  // any mantissa), and the doubles around exact halves of a millionth.
-  std::string line;
+TEST(RealWriting, RandomRealsAndNearHalvesAreTheReferenceWithAnyDecimals) {
+  // Reproducible doubles of every size and sign from their bits, with every count of decimals;
+  // then the doubles around exact halves of a last decimal place (odd multiples of 1/128, which
+  // are halves from 7 decimals on, and of 1/2 and 1/8 for fewer).
   std::mt19937_64 random(20261222);
-  for (int i = 0; i < 300000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     const std::uint64_t bits = random();
-    const std::uint64_t exponent = (bits >> 52) % (1023 + 32);  // 2^-1023 .. 2^31
+    const double value = std::bit_cast<double>(bits);
+    ASSERT_TRUE(WritesTheReference(value, static_cast<int>(i % (MaxDegreesDecimals + 1))));
+  }
+  for (int i = 0; i < 60000; ++i) {
+    // Mostly below 2^32, where latitudes and longitudes lie.
+    const std::uint64_t bits = random();
+    const std::uint64_t exponent = (bits >> 52) % (1023 + 32);
     const double value = std::bit_cast<double>((exponent << 52) | (bits & ((1ull << 52) - 1)));
-    ASSERT_TRUE(WritesThePlainText(i % 2 == 0 ? value : -value, line));
+    ASSERT_TRUE(WritesTheReference(i % 2 == 0 ? value : -value, 6));
   }
   std::uniform_int_distribution<std::uint64_t> wholes(0, 0xFFFFFFFE);
   for (int i = 0; i < 20000; ++i) {
     const double whole = static_cast<double>(i < 10000 ? wholes(random) % 1000 : wholes(random));
-    double below = whole + static_cast<double>(2 * (random() % 64) + 1) / 128.0;
+    // A denominator and the decimals for which its odd multiples are exact halves.
+    const std::pair<std::uint64_t, int> halves[] = {{2, 0}, {8, 2}, {128, 6}};
+    const auto [denominator, decimals] = halves[i % 3];
+    const std::uint64_t numerator = 2 * (random() % (denominator / 2)) + 1;
+    double below = whole + static_cast<double>(numerator) / static_cast<double>(denominator);
     double above = below;
     for (int step = 0; step < 4; ++step) {
-      ASSERT_TRUE(WritesThePlainText(below, line));
-      ASSERT_TRUE(WritesThePlainText(-above, line));
+      ASSERT_TRUE(WritesTheReference(below, decimals));
+      ASSERT_TRUE(WritesTheReference(-above, decimals));
       below = std::nextafter(below, 0.0);
       above = std::nextafter(above, 0x1p32);
     }
   }
-  for (const double value : {0.0, -0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
-                             99.9999995, 9.9999995, 0x1p32 - 0x1p-20}) {
-    EXPECT_TRUE(WritesThePlainText(value, line));
-    EXPECT_TRUE(WritesThePlainText(-value, line));
+  for (const double value : {0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
+                             99.9999995, 9.9999995, 0x1p32 - 0x1p-20, 0x1p53, 0x1p63 - 1024.0,
+                             0x1p63, 0x1p64, 1.7976931348623157e308, 0.5, 1.5, 2.5}) {
+    for (int decimals = 0; decimals <= MaxDegreesDecimals; ++decimals) {
+      EXPECT_TRUE(WritesTheReference(value, decimals));
+      EXPECT_TRUE(WritesTheReference(-value, decimals));
+    }
   }
+}
+
+TEST(RealWriting, DecimalsOutsideTheRangeAreTheNearestCount) {
+  EXPECT_EQ(FormatDegrees(36.730037, -3), "37");
+  EXPECT_EQ(FormatDegrees(0.1, 40), FormatDegrees(0.1, MaxDegreesDecimals));
+  EXPECT_EQ(FormatDegrees(0.1, MaxDegreesDecimals), "0.10000000000000001");
 }
 
 TEST(Padding, RightAlignsAndNeverCuts) {

@@ -23,14 +23,20 @@
 // hyphens before the row letter and the number; digits meeting letters need nothing between
 // them ("1200fnl300FEL10c23"). Text after the last element, other than spaces and tabs, is an
 // error (TrailingText) unless lenient is set.
+//
+// Numbers in text are read and written by one rule in every locale (ParseReal, ParseInteger,
+// FormatDegrees), and a latitude or longitude may also be written in degrees, minutes and seconds
+// (ParseAngle). The column calls ToLatLongMany and ToCarterMany convert whole columns at once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace carter {
 
@@ -60,6 +66,9 @@ namespace carter {
 //   LatitudeOutside    Latitude  40.000000 is outside of Kentucky
 //   InvalidLocation    Invalid Carter location: section outside 1..25 (or nsFootage below 0,
 //                      nsLine neither 'N' nor 'S', letterIndex outside 0..32, ...)
+//   AngleUnreadable    Can't read "N37" as degrees, or degrees, minutes and seconds
+//   MinutesOutOfRange  Bad number of minutes
+//   SecondsOutOfRange  Bad number of seconds
 // SectionNotFound, LetterNotFound and NumberNotFound give the reason the element is missing,
 // then what is missing: "Carter coordinate not complete; Can't find 5-minute section letter",
 // "Bad or unexpected character in Carter coordinate, ";"; Can't find 5-minute section number";
@@ -89,7 +98,14 @@ enum class ErrorCode : int {
   LongitudeOutside = 20,             // longitude outside 81.93333333..89.58333333 west
   LatitudeOutside = 21,              // latitude outside 36.5..39.16666667 north
   InvalidLocation = 22,              // a CarterLocation with a field outside its range
+  // Reading an angle.
+  AngleUnreadable = 23,    // neither a real number nor degrees, minutes and seconds
+  MinutesOutOfRange = 24,  // minutes below 0, or 60 and more
+  SecondsOutOfRange = 25,  // seconds below 0, or 60 and more
 };
+
+// The highest code: the codes run from 1 to this one without a gap.
+inline constexpr ErrorCode LastErrorCode = ErrorCode::SecondsOutOfRange;
 
 // The code's name as written here, "NotInState"; "Unknown" for a number that is no code.
 std::string_view ErrorCodeName(ErrorCode code);
@@ -193,5 +209,76 @@ char* WriteCarter(char* out, const CarterLocation& location, TextForm form = Tex
 
 // A point to Carter text: ToCarterLocation, then FormatCarter.
 Result<std::string> ToCarter(LatLong point, TextForm form = TextForm::Normal);
+
+// ---- Columns: many texts or points in one call ----
+
+// A row of a column call that failed: its index and why.
+struct RowError {
+  std::size_t row = 0;
+  Error error;
+};
+
+// Carter texts to points, a column at once: texts[i] to latitudes[i] and longitudes[i], for i
+// from 0 to count - 1, each text read by itself as ToLatLong(texts[i], options) reads it (with
+// Layout::Auto, each text's layout is told from that text). A row that fails gets NaN in both
+// columns and a RowError; the errors come in the order of their rows, none for a good row.
+std::vector<RowError> ToLatLongMany(const std::string_view* texts, std::size_t count,
+                                    double* latitudes, double* longitudes,
+                                    ReadOptions options = {});
+
+// Points to Carter texts, a column at once: the point (latitudes[i], longitudes[i]) as
+// ToCarter(point, form) converts it, for i from 0 to count - 1. Row i's text is written at
+// texts + i * MaxCarterTextLength and its length put in lengths[i]; texts has room for
+// count * MaxCarterTextLength characters. A row that fails gets the length 0 and a RowError; the
+// errors come in the order of their rows.
+std::vector<RowError> ToCarterMany(const double* latitudes, const double* longitudes,
+                                   std::size_t count, TextForm form, char* texts,
+                                   std::size_t* lengths);
+
+// ---- Numbers in text, the same in every locale ----
+
+// A real number from text: spaces (code 32) in front, one optional sign, decimal digits with at
+// most one point (a point alone reads as zero), an optional exponent (E or e, a sign, digits)
+// within -63..63, nothing after; a magnitude of at most 1.7e38. The value is the nearest double.
+// "37.5", "+.5", "5.", " 2e-3" are real numbers; "37.5 ", "37,5", "1e", "--5" are not (nothing).
+std::optional<double> ParseReal(std::string_view text);
+
+// A whole number from text: spaces (code 32) in front, one optional sign, then decimal digits
+// or "$" and hexadecimal digits, nothing after; within -32768..32767.
+// " 42" is 42, "-0012" is -12, "$1F" is 31; "42 ", "4.0", "- 5", "40000" give nothing.
+std::optional<std::int16_t> ParseInteger(std::string_view text);
+
+// Decimals that FormatDegrees and WriteDegrees write at most; a request for more gets these.
+inline constexpr int MaxDegreesDecimals = 17;
+
+// The longest text WriteDegrees writes: a sign, the 309 digits of the largest double's whole
+// part, the point and MaxDegreesDecimals decimals.
+inline constexpr std::size_t MaxDegreesTextLength = 1 + 309 + 1 + MaxDegreesDecimals;
+
+// A number of degrees (any double) in fixed notation with that many decimals (0 to
+// MaxDegreesDecimals; fewer than 0 count as 0), without padding or a "+": "36.730037",
+// "-87.584357", with 0 decimals "37" and no point. Rounded to the nearest, halves away from zero,
+// judged on the exact value of the double (36.0000005 is a little below the half, and gives
+// "36.000000"). A negative value that rounds to zero keeps its sign ("-0.000000"), while a zero
+// is "0.000000" whatever its sign bit. Infinities and NaN are "inf", "-inf", "nan" ("-nan" with
+// the sign bit set).
+std::string FormatDegrees(double degrees, int decimals = 6);
+
+// The same written at out, which has room for MaxDegreesTextLength characters; returns the end
+// of the text.
+char* WriteDegrees(char* out, double degrees, int decimals = 6);
+
+// ---- Angles ----
+
+// How ParseAngle reads a text. Nothing to choose yet: the ways of writing an angle below are all
+// read.
+struct AngleOptions {};
+
+// An angle in decimal degrees: a real number (ParseReal), else degrees, minutes and seconds
+// ("37 30 15.5", "37d30m15s", "-85,30"): up to three real numbers apart by spaces, commas and the
+// letters D, M and S in either case; minutes and seconds from 0 up to, not including, 60; the sign
+// is the degrees' alone ("-0 30" is 0.5); a fourth word and whatever follows it are ignored.
+// Fails with AngleUnreadable, MinutesOutOfRange or SecondsOutOfRange.
+Result<double> ParseAngle(std::string_view text, AngleOptions options = {});
 
 }  // namespace carter

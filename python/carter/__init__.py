@@ -19,6 +19,7 @@ from __future__ import annotations
 
 import enum
 import math
+import re
 from dataclasses import dataclass
 from importlib.metadata import PackageNotFoundError
 from importlib.metadata import version as _version
@@ -50,44 +51,36 @@ except PackageNotFoundError:  # imported from a source tree
     __version__ = "0+unknown"
 
 
-class ErrorCode(enum.IntEnum):
-    """Why a conversion failed: the engine's stable error codes, which programs may store.
-
-    >>> carter.ErrorCode.NOT_IN_STATE
-    <ErrorCode.NOT_IN_STATE: 17>
-    >>> carter.ErrorCode(17).engine_name
-    'NotInState'
-    """
-
-    # Reading Carter text.
-    LAYOUT_UNKNOWN = 1  #: neither feet first nor section first can be told (layout "auto")
-    NOT_COMPLETE = 2  #: the text ends where a further element is wanted
-    BAD_CHARACTER = 3  #: a character that cannot start the element wanted
-    FOOTAGE_TOO_BIG = 4  #: a footage above 32767
-    NO_DIRECTION = 5  #: a direction word holding none of N, S, E, W
-    NORTH_SOUTH_MISSING = 6  #: both footage pairs are east/west pairs
-    EAST_WEST_MISSING = 7  #: both footage pairs are north/south pairs
-    SECTION_NOT_FOUND = 8  #: no 1-minute section number where one is wanted
-    SECTION_TOO_BIG = 9  #: a 1-minute section number above 32767
-    SECTION_OUT_OF_RANGE = 10  #: a 1-minute section number of 0 or 26 and more
-    LETTER_NOT_FOUND = 11  #: no row letter where one is wanted
-    LETTER_INVALID = 12  #: a row letter that is not A..Z or AA..GG
-    NUMBER_NOT_FOUND = 13  #: no 5-minute section number where one is wanted
-    NUMBER_TOO_BIG = 14  #: a 5-minute section number above 32767
-    NUMBER_OUT_OF_RANGE = 15  #: a 5-minute section number of 92 and more
-    TRAILING_TEXT = 16  #: text after the last element (refused unless lenient)
-    # The grid.
-    NOT_IN_STATE = 17  #: the 5-minute section is not in Kentucky
-    NORTH_SOUTH_FOOTAGE_OUT_OF_RANGE = 18  #: the north/south footage is beyond the 1-minute section
-    EAST_WEST_FOOTAGE_OUT_OF_RANGE = 19  #: the east/west footage is beyond the 1-minute section
-    LONGITUDE_OUTSIDE = 20  #: longitude outside 81.93333333..89.58333333 west
-    LATITUDE_OUTSIDE = 21  #: latitude outside 36.5..39.16666667 north
-    INVALID_LOCATION = 22  #: a Location with a field outside its range
+class _EngineErrorCode(enum.IntEnum):
+    """The members come from the C++ engine's catalogue (``carter::ErrorCode``)."""
 
     @property
     def engine_name(self) -> str:
         """The code's name in the C++ engine (``carter::ErrorCode``), such as ``"NotInState"``."""
         return _carter.error_code_name(int(self))
+
+
+def _member_name(engine_name: str) -> str:
+    """``"NotInState"`` as a Python constant: ``"NOT_IN_STATE"``."""
+    return re.sub(r"(?<=[a-z])(?=[A-Z])", "_", engine_name).upper()
+
+
+#: Why a conversion failed: the engine's stable error codes, which programs may store.
+ErrorCode = _EngineErrorCode(
+    "ErrorCode",
+    [(_member_name(name), code) for name, code in _carter.error_codes()],
+    module=__name__,
+    qualname="ErrorCode",
+)
+ErrorCode.__doc__ = """Why a conversion failed: the engine's stable error codes, which programs may store.
+
+Each member is named after the engine's code, ``NotInState`` as ``NOT_IN_STATE``.
+
+>>> carter.ErrorCode.NOT_IN_STATE
+<ErrorCode.NOT_IN_STATE: 17>
+>>> carter.ErrorCode(17).engine_name
+'NotInState'
+"""
 
 
 class CarterError(ValueError):
@@ -119,13 +112,21 @@ class CarterError(ValueError):
 ROW_LETTERS: Tuple[str, ...] = tuple(_carter.row_letter(index) for index in range(33))
 _LETTER_INDEX = {letter: index for index, letter in enumerate(ROW_LETTERS)}
 
-_LAYOUTS = {"auto": 0, "feet_first": 1, "section_first": 2}
-_LAYOUT_NAMES = {number: name for name, number in _LAYOUTS.items()}
+_LAYOUTS = {
+    "auto": _carter.Layout.Auto,
+    "feet_first": _carter.Layout.FeetFirst,
+    "section_first": _carter.Layout.SectionFirst,
+}
+_LAYOUT_NAMES = {layout: name for name, layout in _LAYOUTS.items()}
 # Also "feet-first", "FEET_FIRST" and the engine's "FeetFirst".
-_LAYOUTS.update({"feetfirst": 1, "sectionfirst": 2})
+_LAYOUTS.update({"feetfirst": _carter.Layout.FeetFirst, "sectionfirst": _carter.Layout.SectionFirst})
 
 
-def _layout_number(layout: str) -> int:
+def _form(expanded: bool) -> Any:
+    return _carter.TextForm.Expanded if expanded else _carter.TextForm.Normal
+
+
+def _layout(layout: str) -> Any:
     try:
         return _LAYOUTS[layout.lower().replace("-", "_")]
     except (KeyError, AttributeError):
@@ -191,7 +192,7 @@ class Location:
         >>> carter.parse("10-AA-60 45FSL 1210FEL").format(expanded=True)
         '0045 FSL x 1210 FEL 10-AA-60'
         """
-        return _carter.format_carter(*self._fields(), bool(expanded))
+        return _carter.format_carter(*self._fields(), _form(expanded))
 
     def __str__(self) -> str:
         return self.format()
@@ -233,7 +234,7 @@ def parse(text: str, layout: str = "auto", lenient: bool = False) -> Location:
     >>> carter.parse("300 fel, 1200 fnl, 10 c 23")
     Location(ns_footage=1200, ns_line='N', ew_footage=300, ew_line='E', section=10, letter='C', number=23)
     """
-    fields = _carter.parse_carter(_text_argument(text), _layout_number(layout), bool(lenient))
+    fields = _carter.parse_carter(_text_argument(text), _layout(layout), bool(lenient))
     return Location._from_engine(fields)
 
 
@@ -249,7 +250,7 @@ def to_latlong(text: str, layout: str = "auto", lenient: bool = False) -> Tuple[
     >>> carter.to_latlong("1200FNL 300FEL 10-C-23 remark", lenient=True)
     (36.730037..., -87.584356...)
     """
-    return _carter.to_latlong(_text_argument(text), _layout_number(layout), bool(lenient))
+    return _carter.to_latlong(_text_argument(text), _layout(layout), bool(lenient))
 
 
 def to_location(latitude: float, longitude: float) -> Location:
@@ -271,7 +272,7 @@ def to_carter(latitude: float, longitude: float, expanded: bool = False) -> str:
     >>> carter.to_carter(37.51, -85.03, expanded=True)
     '2427 FNL x 0967 FWL 22- M-54'
     """
-    return _carter.to_carter(latitude, longitude, bool(expanded))
+    return _carter.to_carter(latitude, longitude, _form(expanded))
 
 
 class LatLongColumns(NamedTuple):
@@ -338,18 +339,9 @@ def to_latlong_many(
     [None, 'Error: east or west footages missing', 'Carter text is missing']
     """
     latitudes, longitudes, errors = _carter.to_latlong_many(
-        _text_rows(texts), _layout_number(layout), bool(lenient)
+        _text_rows(texts), _layout(layout), bool(lenient)
     )
     return LatLongColumns(latitudes, longitudes, errors)
-
-
-def _is_missing(value: Any) -> bool:
-    """None, NaN, pandas.NA or pandas.NaT: a cell without a value."""
-    if value is None:
-        return True
-    if isinstance(value, float):
-        return math.isnan(value)
-    return type(value).__name__ in ("NAType", "NaTType")
 
 
 def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, str]]:
@@ -369,7 +361,7 @@ def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, st
         column = np.empty(len(rows), dtype=np.float64)
         for row, value in enumerate(rows):
             try:
-                column[row] = math.nan if _is_missing(value) else float(value)
+                column[row] = math.nan if _carter.is_missing(value) else float(value)
             except (TypeError, ValueError):
                 column[row] = math.nan
                 messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"
@@ -406,7 +398,7 @@ def to_carter_many(
             "latitudes and longitudes must have the same length, "
             f"not {len(latitude_column)} and {len(longitude_column)}"
         )
-    texts, errors = _carter.to_carter_many(latitude_column, longitude_column, bool(expanded))
+    texts, errors = _carter.to_carter_many(latitude_column, longitude_column, _form(expanded))
     for row, message in {**longitude_messages, **latitude_messages}.items():
         texts[row] = None
         errors[row] = message

@@ -40,35 +40,6 @@ const T& ValueOrThrow(const carter::Result<T>& result) {
   return result.value();
 }
 
-carter::Layout LayoutOf(int layout) {
-  switch (layout) {
-    case 0:
-      return carter::Layout::Auto;
-    case 1:
-      return carter::Layout::FeetFirst;
-    case 2:
-      return carter::Layout::SectionFirst;
-    default:
-      throw py::value_error("layout must be 0 (auto), 1 (feet first) or 2 (section first)");
-  }
-}
-
-int LayoutNumber(carter::Layout layout) {
-  switch (layout) {
-    case carter::Layout::FeetFirst:
-      return 1;
-    case carter::Layout::SectionFirst:
-      return 2;
-    case carter::Layout::Auto:
-      break;
-  }
-  return 0;
-}
-
-carter::TextForm FormOf(bool expanded) {
-  return expanded ? carter::TextForm::Expanded : carter::TextForm::Normal;
-}
-
 // A Python int in the range of the engine's field type T; a value beyond that range is brought
 // to the nearest end of it, which the engine's range tests reject just as they would the value.
 template <typename T>
@@ -138,6 +109,12 @@ class RowErrors {
     messages_.push_back(std::move(message));
     messageOfRow_[row] = static_cast<std::uint32_t>(messages_.size());
   }
+  // The engine's failures of a column call, for the rows that have no message yet.
+  void Add(std::vector<carter::RowError>& failures) {
+    for (carter::RowError& failure : failures) {
+      if (!Has(failure.row)) Set(failure.row, std::move(failure.error.message));
+    }
+  }
 
   py::list ToList() const {
     const std::size_t rows = messageOfRow_.size();
@@ -159,7 +136,8 @@ class RowErrors {
   std::vector<std::string> messages_;
 };
 
-// Missing values as pandas and NumPy write them: None, NaN, pandas.NA, pandas.NaT.
+// Missing values as pandas and NumPy write them: None, NaN, pandas.NA, pandas.NaT. The one test of
+// them: the package asks it too (carter._carter.is_missing).
 bool IsMissing(PyObject* item) {
   if (item == Py_None) return true;
   if (PyFloat_Check(item)) return std::isnan(PyFloat_AS_DOUBLE(item));
@@ -258,9 +236,9 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
 }
 
 std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(const py::object& rows,
-                                                                             int layout,
+                                                                             carter::Layout layout,
                                                                              bool lenient) {
-  const carter::ReadOptions options{LayoutOf(layout), lenient};
+  const carter::ReadOptions options{layout, lenient};
   TextColumn column;
   std::size_t count = 0;
   const bool isFixedWidth =
@@ -291,31 +269,20 @@ std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(con
   py::array_t<double> longitudes(static_cast<py::ssize_t>(count));
   double* latitude = latitudes.mutable_data();
   double* longitude = longitudes.mutable_data();
+  std::vector<carter::RowError> failures;
   {
     py::gil_scoped_release release;
-    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t row = 0; row < count; ++row) {
-      if (errors.Has(row)) {
-        latitude[row] = longitude[row] = notANumber;
-        continue;
-      }
-      const carter::Result<carter::LatLong> point = carter::ToLatLong(column.texts[row], options);
-      if (point) {
-        latitude[row] = point.value().latitude;
-        longitude[row] = point.value().longitude;
-      } else {
-        latitude[row] = longitude[row] = notANumber;
-        errors.Set(row, point.error().message);
-      }
-    }
+    failures = carter::ToLatLongMany(column.texts.data(), count, latitude, longitude, options);
   }
+  // Rows the binding refused (a missing value, no text) are read as empty texts, and fail.
+  errors.Add(failures);
   return {latitudes, longitudes, errors.ToList()};
 }
 
 using DoubleColumn = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
 std::tuple<py::list, py::list> ToCarterMany(const DoubleColumn& latitudes,
-                                            const DoubleColumn& longitudes, bool expanded) {
+                                            const DoubleColumn& longitudes, carter::TextForm form) {
   if (latitudes.ndim() != 1 || longitudes.ndim() != 1) {
     throw py::value_error("latitudes and longitudes must be one-dimensional");
   }
@@ -327,29 +294,17 @@ std::tuple<py::list, py::list> ToCarterMany(const DoubleColumn& latitudes,
   const auto count = static_cast<std::size_t>(latitudes.size());
   const double* latitude = latitudes.data();
   const double* longitude = longitudes.data();
-  const carter::TextForm form = FormOf(expanded);
   constexpr std::size_t width = carter::MaxCarterTextLength;
   std::vector<char> characters(count * width);
-  std::vector<std::uint8_t> lengths(count, 0);
+  std::vector<std::size_t> lengths(count, 0);
   RowErrors errors(count);
+  std::vector<carter::RowError> failures;
   {
     py::gil_scoped_release release;
-    for (std::size_t row = 0; row < count; ++row) {
-      const carter::Result<carter::CarterLocation> location =
-          carter::ToCarterLocation({latitude[row], longitude[row]});
-      if (!location) {
-        errors.Set(row, location.error().message);
-        continue;
-      }
-      char* out = characters.data() + row * width;
-      const char* end = carter::WriteCarter(out, location.value(), form);
-      if (end == nullptr) {
-        errors.Set(row, "The location found cannot be written as Carter text");
-        continue;
-      }
-      lengths[row] = static_cast<std::uint8_t>(end - out);
-    }
+    failures =
+        carter::ToCarterMany(latitude, longitude, count, form, characters.data(), lengths.data());
   }
+  errors.Add(failures);
   py::list texts(static_cast<py::ssize_t>(count));
   for (std::size_t row = 0; row < count; ++row) {
     PyObject* item = Py_None;
@@ -383,6 +338,22 @@ PYBIND11_MODULE(_carter, module) {
 
   module.attr("MAX_CARTER_TEXT_LENGTH") = carter::MaxCarterTextLength;
 
+  py::enum_<carter::Layout>(module, "Layout")
+      .value("Auto", carter::Layout::Auto)
+      .value("FeetFirst", carter::Layout::FeetFirst)
+      .value("SectionFirst", carter::Layout::SectionFirst);
+  py::enum_<carter::TextForm>(module, "TextForm")
+      .value("Normal", carter::TextForm::Normal)
+      .value("Expanded", carter::TextForm::Expanded);
+
+  module.def("error_codes", [] {
+    py::list codes;
+    for (int code = 1; code <= static_cast<int>(carter::LastErrorCode); ++code) {
+      codes.append(py::make_tuple(
+          std::string(carter::ErrorCodeName(static_cast<carter::ErrorCode>(code))), code));
+    }
+    return codes;
+  });
   module.def(
       "error_code_name",
       [](int code) {
@@ -390,18 +361,20 @@ PYBIND11_MODULE(_carter, module) {
       },
       py::arg("code"));
   module.def(
+      "is_missing", [](py::handle value) { return IsMissing(value.ptr()); }, py::arg("value"));
+  module.def(
       "row_letter", [](int letterIndex) { return std::string(carter::RowLetter(letterIndex)); },
       py::arg("letter_index"));
 
   module.def(
       "detect_layout",
-      [](std::string_view text) { return LayoutNumber(ValueOrThrow(carter::DetectLayout(text))); },
+      [](std::string_view text) { return ValueOrThrow(carter::DetectLayout(text)); },
       py::arg("text"));
 
   module.def(
       "parse_carter",
-      [](std::string_view text, int layout, bool lenient) {
-        return TupleOf(ValueOrThrow(carter::ParseCarter(text, {LayoutOf(layout), lenient})));
+      [](std::string_view text, carter::Layout layout, bool lenient) {
+        return TupleOf(ValueOrThrow(carter::ParseCarter(text, {layout, lenient})));
       },
       py::arg("text"), py::arg("layout"), py::arg("lenient"));
 
@@ -419,19 +392,17 @@ PYBIND11_MODULE(_carter, module) {
   module.def(
       "format_carter",
       [](py::handle nsFootage, py::handle nsLine, py::handle ewFootage, py::handle ewLine,
-         py::handle section, py::handle letterIndex, py::handle number, bool expanded) {
+         py::handle section, py::handle letterIndex, py::handle number, carter::TextForm form) {
         return ValueOrThrow(carter::FormatCarter(
-            LocationOf(nsFootage, nsLine, ewFootage, ewLine, section, letterIndex, number),
-            FormOf(expanded)));
+            LocationOf(nsFootage, nsLine, ewFootage, ewLine, section, letterIndex, number), form));
       },
       py::arg("ns_footage"), py::arg("ns_line"), py::arg("ew_footage"), py::arg("ew_line"),
-      py::arg("section"), py::arg("letter_index"), py::arg("number"), py::arg("expanded"));
+      py::arg("section"), py::arg("letter_index"), py::arg("number"), py::arg("form"));
 
   module.def(
       "to_latlong",
-      [](std::string_view text, int layout, bool lenient) {
-        const carter::LatLong point =
-            ValueOrThrow(carter::ToLatLong(text, {LayoutOf(layout), lenient}));
+      [](std::string_view text, carter::Layout layout, bool lenient) {
+        const carter::LatLong point = ValueOrThrow(carter::ToLatLong(text, {layout, lenient}));
         return std::make_pair(point.latitude, point.longitude);
       },
       py::arg("text"), py::arg("layout"), py::arg("lenient"));
@@ -445,13 +416,13 @@ PYBIND11_MODULE(_carter, module) {
 
   module.def(
       "to_carter",
-      [](double latitude, double longitude, bool expanded) {
-        return ValueOrThrow(carter::ToCarter({latitude, longitude}, FormOf(expanded)));
+      [](double latitude, double longitude, carter::TextForm form) {
+        return ValueOrThrow(carter::ToCarter({latitude, longitude}, form));
       },
-      py::arg("latitude"), py::arg("longitude"), py::arg("expanded"));
+      py::arg("latitude"), py::arg("longitude"), py::arg("form"));
 
   module.def("to_latlong_many", &ToLatLongMany, py::arg("texts"), py::arg("layout"),
              py::arg("lenient"));
   module.def("to_carter_many", &ToCarterMany, py::arg("latitudes"), py::arg("longitudes"),
-             py::arg("expanded"));
+             py::arg("form"));
 }

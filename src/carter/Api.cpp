@@ -1,10 +1,12 @@
 // The public calls of include/carter/carter.hpp, each on the same rules as the dialogue's
 // procedures, with the failure handed back as a value.
 #include <array>
+#include <limits>
 
 #include "carter/CarterText.hpp"
 #include "carter/Failure.hpp"
 #include "carter/Grid.hpp"
+#include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
 #include "carter/carter.hpp"
 
@@ -12,18 +14,19 @@ namespace carter {
 
 namespace {
 
-// The names of the codes, index = code 1..22; entry 0 names every number that is no code.
+// The names of the codes, index = code 1..25; entry 0 names every number that is no code.
 // clang-format off
-constexpr std::array<std::string_view, 23> ErrorCodeNames = {
+constexpr std::array<std::string_view, 26> ErrorCodeNames = {
     "Unknown",
     "LayoutUnknown", "NotComplete", "BadCharacter", "FootageTooBig", "NoDirection",         // 1..5
     "NorthSouthMissing", "EastWestMissing", "SectionNotFound", "SectionTooBig",             // 6..9
     "SectionOutOfRange", "LetterNotFound", "LetterInvalid", "NumberNotFound",               // 10..13
     "NumberTooBig", "NumberOutOfRange", "TrailingText", "NotInState",                       // 14..17
     "NorthSouthFootageOutOfRange", "EastWestFootageOutOfRange", "LongitudeOutside",         // 18..20
-    "LatitudeOutside", "InvalidLocation"};                                                  // 21..22
+    "LatitudeOutside", "InvalidLocation", "AngleUnreadable", "MinutesOutOfRange",           // 21..24
+    "SecondsOutOfRange"};                                                                   // 25
 // clang-format on
-static_assert(static_cast<int>(ErrorCode::InvalidLocation) == ErrorCodeNames.size() - 1);
+static_assert(static_cast<std::size_t>(LastErrorCode) == ErrorCodeNames.size() - 1);
 
 Layout ToLayout(CarterFormat format) {
   return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
@@ -134,6 +137,47 @@ Result<std::string> ToCarter(LatLong point, TextForm form) {
     return detail::ToError(std::move(failure));
   }
   return CarterString(location, form);
+}
+
+std::vector<RowError> ToLatLongMany(const std::string_view* texts, std::size_t count,
+                                    double* latitudes, double* longitudes, ReadOptions options) {
+  std::vector<RowError> errors;
+  for (std::size_t row = 0; row < count; ++row) {
+    const Result<LatLong> point = ToLatLong(texts[row], options);
+    if (point) {
+      latitudes[row] = point.value().latitude;
+      longitudes[row] = point.value().longitude;
+    } else {
+      latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
+      errors.push_back({row, point.error()});
+    }
+  }
+  return errors;
+}
+
+std::vector<RowError> ToCarterMany(const double* latitudes, const double* longitudes,
+                                   std::size_t count, TextForm form, char* texts,
+                                   std::size_t* lengths) {
+  std::vector<RowError> errors;
+  for (std::size_t row = 0; row < count; ++row) {
+    const Result<CarterLocation> location = ToCarterLocation({latitudes[row], longitudes[row]});
+    lengths[row] = 0;
+    if (!location) {
+      errors.push_back({row, location.error()});
+      continue;
+    }
+    char* const text = texts + row * MaxCarterTextLength;
+    lengths[row] = static_cast<std::size_t>(WriteCarter(text, location.value(), form) - text);
+  }
+  return errors;
+}
+
+std::optional<double> ParseReal(std::string_view text) {
+  return ParseRealText(text);
+}
+
+std::optional<std::int16_t> ParseInteger(std::string_view text) {
+  return ParseIntegerText(text);
 }
 
 }  // namespace carter

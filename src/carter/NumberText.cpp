@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -19,24 +17,11 @@
 namespace carter {
 namespace {
 
-// The bits of a double. Standard libraries without std::bit_cast (libc++ 13) copy them.
-std::uint64_t BitsOf(double value) {
-#if defined(__cpp_lib_bit_cast)
-  return std::bit_cast<std::uint64_t>(value);
-#else
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-#endif
-}
-
 using detail::IsDigit;
 using detail::SkipSpaces;
 
 __extension__ typedef unsigned __int128 Uint128;
 
-// Columns a written real is right-aligned in.
-constexpr std::size_t RealTextWidth = 10;
 // Largest magnitude a real text may have.
 constexpr double RealLimit = 1.7e38;
 // Exponents of a real text lie within -RealExponentLimit..RealExponentLimit.
@@ -83,84 +68,38 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
   return value * ExactPowersOfTen[static_cast<std::size_t>(scale)];
 }
 
-// Two digits a time, backwards from last: the digits of value, at least one. Returns the first.
-char* WriteDigitsBackwards(char* last, std::uint64_t value) {
-  while (value >= 100) {
-    last -= 2;
-    detail::WriteTwoDigits(last, static_cast<unsigned>(value % 100));
-    value /= 100;
-  }
-  if (value >= 10) {
-    last -= 2;
-    detail::WriteTwoDigits(last, static_cast<unsigned>(value));
-  } else {
-    *--last = static_cast<char>('0' + value);
-  }
-  return last;
-}
-
-// Writes a magnitude of 2^32 or more, or a value that is not finite, with 6 decimals. From 2^32
-// on a double has at most 20 binary places, so 30 decimals are its exact expansion.
-std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
-#if defined(__cpp_lib_to_chars)
-  auto result = std::to_chars(first, last, magnitude, std::chars_format::fixed, 30);
-  std::size_t length = static_cast<std::size_t>(result.ptr - first);
-#else
-  // Standard libraries without floating-point to_chars (libc++ 13): the C library's exact
-  // expansion; the text holds no decimal point of a locale, only digits, '.', inf or nan.
-  const int written =
-      std::snprintf(first, static_cast<std::size_t>(last - first), "%.30f", magnitude);
-  std::size_t length = written < 0 ? 0 : static_cast<std::size_t>(written);
-#endif
-  std::string_view text(first, length);
-  const std::size_t point = text.find('.');
-  if (point == std::string_view::npos) return length;  // inf or nan
-  const bool roundUp = text[point + 7] >= '5';
-  length = point + 7;
-  if (roundUp) {
-    std::size_t at = length;
-    while (at > 0) {
-      --at;
-      if (first[at] == '.') continue;
-      if (first[at] != '9') {
-        ++first[at];
-        return length;
-      }
-      first[at] = '0';
-    }
-    // Every digit was a 9: one more digit in front.
-    for (std::size_t i = length; i > 0; --i) first[i] = first[i - 1];
-    first[0] = '1';
-    ++length;
-  }
-  return length;
-}
-
-// The value of a real text's mantissa (its digits and point, no sign) and exponent, by
-// from_chars, for the texts QuickDecimal cannot read; kept out of ParseRealText, which reads
-// the common texts without it.
+// The value of a real text's mantissa (its digits and point, no sign) and exponent, correctly
+// rounded, for the texts QuickDecimal cannot read; kept out of ParseRealText, which reads the
+// common texts without it. Where the standard library has no from_chars for doubles (or
+// CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point so that the
+// locale has no say; the two give the same bits.
 [[gnu::noinline]] std::optional<double> SlowDecimal(std::string_view mantissa, long exponent,
                                                     bool negative, bool significantBeforePoint) {
-  // The digits and the exponent, in the form from_chars reads.
-  std::string number(mantissa);
-  if (number.back() == '.') number.pop_back();
-  if (number.front() == '.') number.insert(number.begin(), '0');
+  // The digits, without the point, and the exponent of their last digit.
+  std::string number;
+  number.reserve(mantissa.size() + 24);
+  for (std::size_t at = 0; at < mantissa.size(); ++at) {
+    if (mantissa[at] == '.') {
+      exponent -= static_cast<long>(mantissa.size() - 1 - at);
+    } else {
+      number += mantissa[at];
+    }
+  }
   number += 'e';
   number += std::to_string(exponent);
   double value = 0;
-#if defined(__cpp_lib_to_chars)
+#if defined(__cpp_lib_to_chars) && !defined(CARTER_PLAIN_DECIMAL_READING)
   const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) return std::nullopt;
+  if (result.ptr != number.data() + number.size()) return std::nullopt;
   const bool outOfRange = result.ec == std::errc::result_out_of_range;
-  const bool whole = result.ec == std::errc() && result.ptr == number.data() + number.size();
 #else
-  // Standard libraries without floating-point from_chars (libc++ 13): strtod, correctly rounded
-  // there; the text is digits, '.', 'e' and the exponent, read alike in every locale that
-  // programs of this engine run in (the C locale of WebAssembly).
   char* end = nullptr;
-  errno = 0;
   value = std::strtod(number.c_str(), &end);
-  const bool outOfRange = errno == ERANGE;
-  const bool whole = end == number.data() + number.size();
+  if (end != number.data() + number.size()) return std::nullopt;
+  // The text has a digit other than 0: a zero is a value too small for a double (subnormal
+  // values are values), an infinity one too large.
+  const bool outOfRange = value == 0.0 || std::isinf(value);
 #endif
   if (outOfRange) {
     // Without a significant digit before the point the value is below 10^63: out of range can
@@ -168,61 +107,11 @@ std::size_t WriteLargeMagnitude(char* first, char* last, double magnitude) {
     if (!significantBeforePoint) return negative ? -0.0 : 0.0;
     return std::nullopt;
   }
-  if (!whole) return std::nullopt;
   if (value > RealLimit) return std::nullopt;
   return negative ? -value : value;
 }
 
-// WriteRealText of a magnitude of 2^32 or more, or of a value that is not finite; kept out of
-// WriteRealText with its large buffer.
-[[gnu::noinline]] char* WriteLargeRealText(char* out, bool negative, double magnitude,
-                                           std::size_t width) {
-  char buffer[400];
-  std::size_t length = 0;
-  if (negative) buffer[length++] = '-';
-  length += WriteLargeMagnitude(buffer + length, buffer + sizeof buffer, magnitude);
-  if (length < width) out = std::fill_n(out, width - length, ' ');
-  return std::copy_n(buffer, length, out);
-}
-
 }  // namespace
-
-namespace detail {
-
-// Out of line: rarely needed, and its 128-bit work would have RoundToMillionths' callers save
-// registers.
-[[gnu::noinline]] std::uint64_t RoundToMillionthsExactly(double magnitude) {
-  // Below 2^-30 the value is far below half a millionth.
-  if (magnitude < 0x1p-30) return 0;
-  // A normal double: magnitude = mantissa / 2^shift, read straight from its bits.
-  const auto bits = BitsOf(magnitude);
-  const auto biasedExponent = static_cast<int>(bits >> 52);
-  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int shift = 1075 - biasedExponent;  // shift in 21..82
-  const Uint128 scaled = static_cast<Uint128>(mantissa) * 1000000u;
-  const Uint128 whole = scaled >> shift;
-  const Uint128 rest = scaled - (whole << shift);
-  const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-  return static_cast<std::uint64_t>(whole) + (rest >= half ? 1u : 0u);
-}
-
-std::uint64_t RoundToMillionths(double magnitude) {
-  // Below 2^52, adding 2^52 leaves an integer near the product in its low bits (the nearest one
-  // when rounding to nearest), and the distance to it is exact while below one half (Sterbenz's
-  // lemma). Rounding keeps the order of values and every half below 2^52 is a double, so a
-  // product in double less than one half from that integer means the exact product is too: both
-  // round to it. Only a product in double lying on a half needs the exact test. The integer comes
-  // from the sum at once, while the test, which rarely fails, runs beside it.
-  const double scaled = magnitude * 1e6;  // below 2^32 * 10^6 < 2^52
-  const double shifted = scaled + 0x1p52;
-  const double nearest = shifted - 0x1p52;
-  if (std::fabs(scaled - nearest) < 0.5) {
-    return BitsOf(shifted) - BitsOf(0x1p52);
-  }
-  return RoundToMillionthsExactly(magnitude);
-}
-
-}  // namespace detail
 
 namespace {
 
@@ -368,117 +257,192 @@ std::string IntegerText(long long value) {
 
 namespace {
 
-// Millionths below this have a whole part of at most 3 digits: every latitude and longitude.
-constexpr std::uint64_t UsualMillionthsLimit = 1000000000;
+// Columns a written real is right-aligned in.
+constexpr std::size_t RealTextWidth = 10;
 
-// The whole part and the decimals of millionths below 10^9 from one product: times
-// FixedPointScale, the whole part lies above bit FixedPointBits and the decimals, as a binary
-// fraction, below it; times 100, that fraction brings the next two decimals above the bit. The
-// scale is 2^52 / 10^6 rounded up: the excess this adds, below 10^9, grows 100 times a step, as
-// does the room the digits leave below the next whole number (2^52 / 10^6 at first), so it never
-// reaches a digit. Every product stays below 2^64.
-constexpr int FixedPointBits = 52;
-constexpr std::uint64_t FixedPointMask = (std::uint64_t{1} << FixedPointBits) - 1;
-constexpr std::uint64_t FixedPointScale = (std::uint64_t{1} << FixedPointBits) / 1000000 + 1;
+// 10^n as integers, n 0..19.
+constexpr std::array<std::uint64_t, 20> IntegerPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+static_assert(MaxDegreesDecimals < static_cast<int>(IntegerPowersOfTen.size()));
 
-// WriteRealTextIn of millionths below UsualMillionthsLimit, for a width of at most 10. Without
-// loops or divisions: the digits counted by comparisons, the whole part and the three pairs of
-// decimals from one product.
-char* WriteUsualRealText(char* out, bool negative, std::uint32_t millionths, std::size_t width) {
-  const std::size_t digits = millionths < 10000000 ? 1 : millionths < 100000000 ? 2 : 3;
-  const std::size_t length = (negative ? 1 : 0) + digits + 7;
-  std::uint64_t fixed = millionths * FixedPointScale;
-  const auto whole = static_cast<std::uint32_t>(fixed >> FixedPointBits);
-  // At most two spaces, the text having at least 8 characters: both written, the text then
-  // written over those not needed.
-  std::memcpy(out, "  ", 2);
-  out += width > length ? width - length : 0;
-  *out = '-';
-  out += negative ? 1 : 0;
-  if (digits == 3) {
-    *out = static_cast<char>('0' + whole / 100u);
-    detail::WriteTwoDigits(out + 1, whole % 100u);
-  } else if (digits == 2) {
-    detail::WriteTwoDigits(out, whole);
-  } else {
-    *out = static_cast<char>('0' + whole);
-  }
-  char* const point = out + digits;
-  *point = '.';
-  for (int at = 1; at < 7; at += 2) {
-    fixed = (fixed & FixedPointMask) * 100;
-    detail::WriteTwoDigits(point + at, static_cast<unsigned>(fixed >> FixedPointBits));
-  }
-  return point + 7;
+// Digits of value, at least one.
+std::size_t DigitCount(std::uint64_t value) {
+  std::size_t digits = 1;
+  while (digits < IntegerPowersOfTen.size() && value >= IntegerPowersOfTen[digits]) ++digits;
+  return digits;
 }
 
-// WriteRealTextIn of millionths of UsualMillionthsLimit or more; kept out of WriteRealTextIn,
-// whose usual path then has fewer registers to save.
-[[gnu::noinline]] char* WriteLongRealText(char* out, bool negative, std::uint64_t millionths,
-                                          std::size_t width) {
-  const std::uint64_t whole = millionths / 1000000u;
-  std::size_t length = (negative ? 1 : 0) + 8;  // sign, a digit, the point, six decimals
-  for (std::uint64_t rest = whole; rest >= 10; rest /= 10) ++length;
-  for (std::size_t padding = length; padding < width; ++padding) *out++ = ' ';
-  if (negative) *out++ = '-';
-  // From the end backwards: six decimals, the point, the whole part.
-  char* const last = out + (length - (negative ? 1 : 0));
-  auto fraction = static_cast<unsigned>(millionths % 1000000u);
-  for (char* at = last - 2; at >= last - 6; at -= 2) {
-    detail::WriteTwoDigits(at, fraction % 100u);
-    fraction /= 100u;
+// Writes the count last digits of value (zeros in front as needed) backwards from last, two at a
+// time; returns the first.
+char* WriteDigitsBackwards(char* last, std::uint64_t value, std::size_t count) {
+  for (; count >= 2; count -= 2) {
+    last -= 2;
+    detail::WriteTwoDigits(last, static_cast<unsigned>(value % 100));
+    value /= 100;
   }
-  last[-7] = '.';
-  WriteDigitsBackwards(last - 7, whole);
+  if (count == 1) *--last = static_cast<char>('0' + value % 10);
   return last;
 }
 
-// The real text at out, with spaces in front up to Width (at most 10) characters.
-template <std::size_t Width>
-char* WriteRealTextIn(char* out, double value) {
-  static_assert(Width <= 10, "the usual path writes at most two spaces");
-  // A zero is not negative, whatever its sign bit ("-0" reads as a zero with the bit set).
+// A finite, non-negative double as its exact value mantissa * 2^exponent.
+struct BinaryValue {
+  std::uint64_t mantissa = 0;
+  int exponent = 0;
+};
+
+BinaryValue ExactValue(double magnitude) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const auto biasedExponent = static_cast<int>(bits >> 52);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biasedExponent == 0) return {fraction, -1074};  // subnormal
+  return {fraction | (std::uint64_t{1} << 52), biasedExponent - 1075};
+}
+
+// A magnitude below 2^63 rounded to decimals places: the whole part and the decimals as a whole
+// number below 10^decimals. Halves go up, judged on the exact value.
+struct FixedValue {
+  std::uint64_t whole = 0;
+  std::uint64_t decimals = 0;
+};
+
+FixedValue RoundToDecimals(BinaryValue value, int decimals) {
+  if (value.exponent >= 0) return {value.mantissa << value.exponent, 0};
+  const int shift = -value.exponent;
+  // Below 2^-64 even the most decimals leave less than half of their last place.
+  static_assert(MaxDegreesDecimals <= 17, "10^decimals times 2^-64 must stay below one half");
+  if (shift > 64 + 52) return {};
+  const std::uint64_t scale = IntegerPowersOfTen[static_cast<std::size_t>(decimals)];
+  // The fraction is fraction / 2^shift; times 10^decimals, below 2^53 * 10^17 < 2^110. The
+  // decimals are the whole part of that, rounded up when the rest is half of 2^shift or more.
+  std::uint64_t whole = 0;
+  std::uint64_t places = 0;
+  bool roundsUp = false;
+  if (shift < 64) {
+    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
+    whole = value.mantissa >> shift;
+    const Uint128 scaled = static_cast<Uint128>(value.mantissa & below) * scale;
+    places = static_cast<std::uint64_t>(scaled >> shift);
+    roundsUp = (static_cast<std::uint64_t>(scaled) & below) >= (std::uint64_t{1} << (shift - 1));
+  } else {
+    const Uint128 scaled = static_cast<Uint128>(value.mantissa) * scale;
+    places = static_cast<std::uint64_t>(scaled >> shift);
+    const Uint128 rest = scaled - (static_cast<Uint128>(places) << shift);
+    roundsUp = rest >= (static_cast<Uint128>(1) << (shift - 1));
+  }
+  if (roundsUp && ++places == scale) return {whole + 1, 0};
+  return {whole, places};
+}
+
+// The decimal digits of a whole number m * 2^exponent of 2^63 or more (up to the largest
+// double), most significant first, into digits; returns their count.
+std::size_t LargeWholeDigits(BinaryValue value, char* digits) {
+  // Base 10^9, least significant limb first: the largest double has 309 digits.
+  constexpr std::uint64_t Base = 1000000000;
+  std::array<std::uint64_t, 36> limbs{};
+  std::size_t used = 0;
+  for (std::uint64_t rest = value.mantissa; rest != 0; rest /= Base) limbs[used++] = rest % Base;
+  // Doubled 30 bits at a time at most: a limb below 10^9 times 2^30, plus a carry, fits.
+  for (int left = value.exponent; left > 0;) {
+    const int step = left < 30 ? left : 30;
+    left -= step;
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+      const std::uint64_t product = (limbs[i] << step) + carry;
+      limbs[i] = product % Base;
+      carry = product / Base;
+    }
+    while (carry != 0) {
+      limbs[used++] = carry % Base;
+      carry /= Base;
+    }
+  }
+  const std::size_t first = DigitCount(limbs[used - 1]);
+  std::size_t count = first + 9 * (used - 1);
+  char* last = digits + count;
+  for (std::size_t i = 0; i + 1 < used; ++i) last = WriteDigitsBackwards(last, limbs[i], 9);
+  WriteDigitsBackwards(last, limbs[used - 1], first);
+  return count;
+}
+
+// The sign, then text, right-aligned in width (a longer text is written whole); returns the end.
+char* WriteSignedText(char* out, bool negative, std::string_view text, std::size_t width) {
+  const std::size_t length = (negative ? 1 : 0) + text.size();
+  if (length < width) out = std::fill_n(out, width - length, ' ');
+  if (negative) *out++ = '-';
+  return std::copy(text.begin(), text.end(), out);
+}
+
+// WriteFixed of a value that is no number, an infinity, or a whole number of 2^63 or more: rare.
+[[gnu::cold]] char* WriteUnusual(char* out, bool negative, double magnitude, std::size_t places,
+                                 std::size_t width) {
+  if (std::isnan(magnitude)) return WriteSignedText(out, negative, "nan", width);
+  if (std::isinf(magnitude)) return WriteSignedText(out, negative, "inf", width);
+  // The digits of the whole number, then zeros.
+  char digits[MaxDegreesTextLength];
+  std::size_t length = LargeWholeDigits(ExactValue(magnitude), digits);
+  if (places > 0) {
+    digits[length++] = '.';
+    length = static_cast<std::size_t>(std::fill_n(digits + length, places, '0') - digits);
+  }
+  return WriteSignedText(out, negative, std::string_view(digits, length), width);
+}
+
+// The real in fixed notation with decimals places (0..MaxDegreesDecimals), right-aligned in width
+// columns; a longer text is written whole. A zero is not negative, whatever its sign bit; a
+// negative value that rounds to zero keeps its sign.
+char* WriteFixed(char* out, double value, int decimals, std::size_t width) {
   const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
-  // From 2^32 on, and infinities and NaN (which compare false).
-  if (!(magnitude < 0x1p32)) return WriteLargeRealText(out, negative, magnitude, Width);
-  // A negative value keeps its sign, also when it rounds to zero.
-  const std::uint64_t millionths = detail::RoundToMillionths(magnitude);
-  if (millionths < UsualMillionthsLimit) {
-    return WriteUsualRealText(out, negative, static_cast<std::uint32_t>(millionths), Width);
+  const auto places = static_cast<std::size_t>(decimals);
+  // Also NaN, which compares false.
+  if (!(magnitude < 0x1p63)) return WriteUnusual(out, negative, magnitude, places, width);
+  const FixedValue fixed = RoundToDecimals(ExactValue(magnitude), decimals);
+  const std::size_t wholeDigits = DigitCount(fixed.whole);
+  const std::size_t length = (negative ? 1 : 0) + wholeDigits + (places > 0 ? places + 1 : 0);
+  if (length < width) out = std::fill_n(out, width - length, ' ');
+  if (negative) *out++ = '-';
+  char* const end = out + wholeDigits + (places > 0 ? places + 1 : 0);
+  if (places > 0) {
+    char* const point = WriteDigitsBackwards(end, fixed.decimals, places) - 1;
+    *point = '.';
   }
-  return WriteLongRealText(out, negative, millionths, Width);
+  WriteDigitsBackwards(out + wholeDigits, fixed.whole, wholeDigits);
+  return end;
+}
+
+int ClampedDecimals(int decimals) {
+  return decimals < 0 ? 0 : decimals > MaxDegreesDecimals ? MaxDegreesDecimals : decimals;
 }
 
 }  // namespace
 
-char* WriteRealText(char* out, double value) {
-  return WriteRealTextIn<RealTextWidth>(out, value);
+char* WriteDegrees(char* out, double degrees, int decimals) {
+  return WriteFixed(out, degrees, ClampedDecimals(decimals), 0);
 }
 
-char* WriteBareRealText(char* out, double value) {
-  return WriteRealTextIn<0>(out, value);
+std::string FormatDegrees(double degrees, int decimals) {
+  char buffer[MaxDegreesTextLength];
+  return std::string(buffer, WriteDegrees(buffer, degrees, decimals));
+}
+
+char* WriteRealText(char* out, double value) {
+  return WriteFixed(out, value, 6, RealTextWidth);
 }
 
 void AppendRealText(std::string& out, double value) {
-  if (!(std::fabs(value) < 0x1p32)) {
-    char buffer[MaxRealTextLength];
-    out.append(buffer, WriteRealText(buffer, value));
-    return;
-  }
-  // Below 2^32 the text is written straight into out: a copy from a buffer would read back at
-  // once the small pieces just stored there, and wait for them. At most a sign, 10 digits, the
-  // point and 6 decimals.
-  constexpr std::size_t MaxLength = 18;
-  const std::size_t start = out.size();
-  out.resize(start + MaxLength);
-  const char* end = WriteRealText(out.data() + start, value);
-  out.resize(static_cast<std::size_t>(end - out.data()));
+  char buffer[MaxRealTextLength];
+  out.append(buffer, WriteRealText(buffer, value));
 }
 
 std::string RealText(double value) {
-  // From a buffer: the usual text of 10 characters fits in the string itself, while
-  // AppendRealText's room for the longest would have it allocate.
   char buffer[MaxRealTextLength];
   return std::string(buffer, WriteRealText(buffer, value));
 }

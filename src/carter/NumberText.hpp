@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "carter/carter.hpp"
+
 namespace carter {
 
 // Helpers of the inline integer text rule.
@@ -48,12 +50,6 @@ inline constexpr std::array<char, 200> DigitPairs = [] {
 inline void WriteTwoDigits(char* out, unsigned value) {
   std::memcpy(out, &DigitPairs[2 * value], 2);
 }
-
-// A magnitude below 2^32 in whole millionths, halves rounded up, judged on the exact binary
-// value of the double: RoundToMillionthsExactly with 128-bit integers, RoundToMillionths the
-// same result, quickly from the product in double unless that lies on a half.
-std::uint64_t RoundToMillionthsExactly(double magnitude);
-std::uint64_t RoundToMillionths(double magnitude);
 
 }  // namespace detail
 
@@ -100,33 +96,23 @@ inline std::optional<double> ParseRealText(std::string_view text) {
   return std::nullopt;
 }
 
-// Whether a text is a real text (the same rule as ParseRealText).
-inline bool IsRealText(std::string_view text) {
-  return ParseRealText(text).has_value();
-}
-
 // An integer in decimal: "-" when negative, no "+", no leading zeros, no padding.
 std::string IntegerText(long long value);
 
-// A real in fixed notation with 6 decimals, right-aligned in 10 columns (a longer text is written
-// whole). Rounded to the nearest millionth, halves away from zero judged on the exact value of the
-// double; a negative value that rounds to zero keeps its sign ("-0.000000"), while a zero is
-// written "0.000000" whatever its sign bit.
+// A real as the dialogue writes it: FormatDegrees with 6 decimals, right-aligned in 10 columns (a
+// longer text is written whole).
 std::string RealText(double value);
 
 // Appends RealText(value) to out, without building a string of its own.
 void AppendRealText(std::string& out, double value);
 
 // The longest RealText: a sign, the 309 digits of the largest double's whole part, the point
-// and 6 decimals, and a digit more from rounding.
-inline constexpr std::size_t MaxRealTextLength = 320;
+// and 6 decimals.
+inline constexpr std::size_t MaxRealTextLength = 1 + 309 + 1 + 6;
 
 // Writes RealText(value) at out, which has room for MaxRealTextLength characters; returns the
 // end of the text.
 char* WriteRealText(char* out, double value);
-
-// The same text without the spaces in front, as the command line writes its numbers.
-char* WriteBareRealText(char* out, double value);
 
 // Text right-aligned in width with fill in front; a longer text is returned whole, never cut.
 std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');

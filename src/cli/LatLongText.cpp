@@ -1,12 +1,12 @@
-// Splitting a latitude/longitude line, and reading each text by the input layer's rules.
+// Splitting a latitude/longitude line, and reading each text by the engine's angle rule.
 #include "cli/LatLongText.hpp"
 
 #include <array>
+#include <carter/carter.hpp>
 #include <cstdint>
 #include <cstring>
 
-#include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
+#include "input/RecordFile.hpp"
 
 namespace carter::cli {
 
@@ -27,20 +27,6 @@ std::string_view TrimBack(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return TrimBack(text);
-}
-
-// ReadLatitudeOrLongitude of a text that is no real text: an angle, or the problem. Kept apart,
-// with its strings, so that the common real text costs no frame for them.
-[[gnu::noinline]] bool ReadAngleOrExplain(std::string_view text, std::string_view fieldName,
-                                          double& value, std::string& problem) {
-  const input::AngleReading reading = input::ParseAngle(text);
-  if (reading.isRead) {
-    value = reading.degrees;
-    return true;
-  }
-  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
-  if (!reading.problem.empty()) problem += ": " + std::string(reading.problem);
-  return false;
 }
 
 // Whether one of the 8 bytes at text is of 0..',', the blanks and the comma among them: the
@@ -122,10 +108,15 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
 
 bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
                              std::string& problem) {
-  // ParseLatLongText with the common real text read straight into value: through an AngleReading
-  // the number would be stored and read back twice on its way.
-  if (ReadRealText(text, value)) return true;
-  return ReadAngleOrExplain(text, fieldName, value, problem);
+  const Result<double> angle = ParseAngle(text);
+  if (angle) {
+    value = angle.value();
+    return true;
+  }
+  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
+  const std::string_view rangeProblem = input::AngleRangeMessage(angle.error());
+  if (!rangeProblem.empty()) problem += ": " + std::string(rangeProblem);
+  return false;
 }
 
 }  // namespace carter::cli

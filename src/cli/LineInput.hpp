@@ -54,23 +54,14 @@ class LineInput {
     return NextFromFill(line);
   }
 
-  // The bytes read and not yet handed out, from the second line on (empty before the first):
-  // a reader may find a line there itself and take it with TakeLine.
-  std::string_view Buffered() const {
-    return started_ ? std::string_view(buffer_.data() + begin_, end_ - begin_) : std::string_view();
-  }
-  // Takes the line of that many bytes, its LF included, at the front of Buffered(), as Next would
-  // have handed it out.
-  void TakeLine(std::size_t size) {
-    begin_ += size;
-    ++lineNumber_;
-  }
-
   // The name used in messages: the file's name, or "(standard input)".
   const std::string& Name() const { return name_; }
   // The path as given ("-" for standard input).
   const std::string& Path() const { return path_; }
   bool IsStandardInput() const { return path_ == "-"; }
+  // The descriptor read, for a reader that reads it in a way of its own before any line is
+  // taken; -1 for a text in memory.
+  int Descriptor() const { return fd_; }
   // The number of the line last returned, from 1.
   std::size_t LineNumber() const { return lineNumber_; }
   // Why the input failed.

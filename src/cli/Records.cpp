@@ -1,13 +1,10 @@
 // Lines, csv/tsv and fixed-position records. The csv reader feeds libcsv one line at a time, so
-// that every record knows the line it starts on, and gathers the fields libcsv hands back; a
-// plain line between records it splits itself, in place.
+// that every record knows the line it starts on, and gathers the fields libcsv hands back.
 #include "cli/Records.hpp"
 
 #include <csv.h>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <utility>
 
 #include "input/RecordFile.hpp"
@@ -126,6 +123,7 @@ class CsvReader final : public RecordReader {
     if (inRecord_) return;
     inRecord_ = true;
     startLine_ = input_.LineNumber();
+    recordBytes_ = 0;
   }
 
   // Hands out the next complete record, feeding libcsv more lines while there is none.
@@ -133,7 +131,6 @@ class CsvReader final : public RecordReader {
     while (delivered_ == ends_.size()) {
       Compact();
       if (ended_) return Status::End;
-      if (!inRecord_ && AtRowStart() && TakePlainLine(record)) return Status::Record;
       std::string_view line;
       const LineInput::Status status = input_.Next(line);
       if (status == LineInput::Status::Failed) {
@@ -144,22 +141,11 @@ class CsvReader final : public RecordReader {
         if (Finish() == Status::Failed) return Status::Failed;
         continue;
       }
-      // Between records, a plain line is a record by itself, its fields views of the line.
-      const std::string_view body = WithoutLineEnd(line);
-      if (!inRecord_ && AtRowStart() && SplitPlainLine(body, record.fields)) {
-        record.line = input_.LineNumber();
-        record.plainFor = delimiter_;
-        record.plainText = body;
-        malformed_ = false;
-        return Status::Record;
-      }
       if (Feed(line) == Status::Failed) return Status::Failed;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
     const auto [last, line, malformed] = ends_[delivered_++];
     record.line = line;
-    record.plainFor = '\0';
-    record.plainText = {};
     malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
@@ -192,27 +178,39 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  // One line, with its line end, through libcsv.
+  // One line, with its line end, through libcsv. libcsv ends a record at a CR as well as at an
+  // LF, and then begins the next one in the same line; the line goes in as pieces that each end
+  // after a CR, so that a record begun after one is known to start on this line.
   Status Feed(std::string_view line) {
     // A line that is not blank starts a record, even when libcsv sees its first field later.
     if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
-    if (csv_parse(&parser_, line.data(), line.size(), OnField, OnRecordEnd, this) != line.size()) {
-      if (csv_error(&parser_) != CSV_EPARSE) {
-        error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
-                 csv_strerror(csv_error(&parser_));
-        return Status::Failed;
+    for (std::string_view rest = line; !rest.empty();) {
+      const std::size_t cr = rest.find('\r');
+      const std::string_view piece = rest.substr(0, cr == std::string_view::npos ? cr : cr + 1);
+      const bool afterCr = rest.size() < line.size();
+      rest.remove_prefix(piece.size());
+      if (afterCr && !inRecord_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
+        StartRecord();
       }
-      // Bad quoting spoils the record it stands in: that record is reported, and reading goes
-      // on with the next line.
-      StartRecord();
-      ends_.push_back({spans_.size(), startLine_, true});
-      inRecord_ = false;
-      csv_free(&parser_);
-      Init();
+      if (csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this) !=
+          piece.size()) {
+        if (csv_error(&parser_) != CSV_EPARSE) {
+          error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
+                   csv_strerror(csv_error(&parser_));
+          return Status::Failed;
+        }
+        // Bad quoting spoils the record it stands in: that record is reported, and reading goes
+        // on with the next line.
+        StartRecord();
+        ends_.push_back({spans_.size(), startLine_, true});
+        inRecord_ = false;
+        csv_free(&parser_);
+        Init();
+        break;
+      }
+      if (inRecord_) recordBytes_ += piece.size();
     }
-    // A record that libcsv began after a CR inside the line, without a field yet.
-    if (!AtRowStart()) StartRecord();
-    if (inRecord_ && storage_.size() + parser_.entry_pos > MaxCsvRecordLength) {
+    if (inRecord_ && recordBytes_ > MaxCsvRecordLength) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
                std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
       return Status::Failed;
@@ -220,98 +218,11 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  // A plain line (as SplitPlainLine takes it) read whole at the front of the input, taken as a
-  // record in one pass that finds its line end and its delimiters at once; false, and nothing
-  // taken (the fields left undefined), for any other line or one not read whole yet, which then
-  // goes the usual way.
-  bool TakePlainLine(Record& record) {
-    const std::string_view text = input_.Buffered();
-    // A copy the compiler may keep in a register: storing a field could change delimiter_.
-    const char delimiter = delimiter_;
-    record.fields.clear();
-    std::size_t start = 0;
-    std::size_t bodyEnd = 0;  // where the line end starts
-    std::size_t lineEnd = 0;  // where its LF stands
-    for (std::size_t at = 0;; ++at) {
-      // Eight bytes at a time past the text between the delimiters (a line end is a control).
-      if constexpr (std::endian::native == std::endian::little) {
-        while (text.size() - at >= 8) {
-          std::uint64_t word = 0;
-          std::memcpy(&word, text.data() + at, sizeof word);
-          const std::uint64_t marks = SpecialBytes(word, delimiter);
-          if (marks != 0) {
-            at += static_cast<std::size_t>(std::countr_zero(marks) / 8);
-            break;
-          }
-          at += 8;
-        }
-      }
-      if (at == text.size()) return false;  // the line end is not read yet
-      const char c = text[at];
-      if (c == delimiter) {
-        record.fields.emplace_back(text.data() + start, at - start);
-        start = at + 1;
-      } else if (c == '\n' || (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
-        bodyEnd = at;
-        lineEnd = c == '\n' ? at : at + 1;
-        break;
-      } else if (c == '"' || c == '\r') {
-        return false;
-      }
-    }
-    if (bodyEnd == 0) return false;  // a blank line
-    record.fields.emplace_back(text.data() + start, bodyEnd - start);
-    input_.TakeLine(lineEnd + 1);
-    record.line = input_.LineNumber();
-    record.plainFor = delimiter;
-    record.plainText = std::string_view(text.data(), bodyEnd);
-    malformed_ = false;
-    return true;
-  }
-
-  // A line that libcsv would read as one record of unquoted fields (not blank, no quote, no CR
-  // inside) is split here at its delimiters, which is all libcsv would do with it; such lines
-  // are nearly all of most files. false for any other line, fields then left undefined.
-  bool SplitPlainLine(std::string_view body, std::vector<std::string_view>& fields) const {
-    if (body.empty()) return false;
-    fields.clear();
-    std::size_t start = 0;
-    std::size_t at = 0;
-    while (at < body.size()) {
-      // Eight bytes at a time past the text between the delimiters.
-      if constexpr (std::endian::native == std::endian::little) {
-        if (body.size() - at >= 8) {
-          std::uint64_t word = 0;
-          std::memcpy(&word, body.data() + at, sizeof word);
-          const std::uint64_t marks = SpecialBytes(word, delimiter_);
-          if (marks == 0) {
-            at += 8;
-            continue;
-          }
-          at += static_cast<std::size_t>(std::countr_zero(marks) / 8);
-        }
-      }
-      const char c = body[at];
-      if (c == '"' || c == '\r') return false;
-      if (c == delimiter_) {
-        fields.push_back(body.substr(start, at - start));
-        start = at + 1;
-      }
-      ++at;
-    }
-    fields.push_back(body.substr(start));
-    return true;
-  }
-
   struct RecordEnd {
     std::size_t spans;  // spans_ index after the record's last field
     std::size_t line;   // line the record starts on
     bool malformed;     // its quoting is broken
   };
-
-  // Whether libcsv stands between records (its state "row not begun", 0), where a plain line
-  // may be taken without it.
-  bool AtRowStart() const { return parser_.pstate == 0; }
 
   void Init() {
     csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
@@ -329,6 +240,8 @@ class CsvReader final : public RecordReader {
   std::size_t delivered_ = 0;
   std::size_t width_ = 0;
   std::size_t startLine_ = 0;
+  // Bytes fed to libcsv since the open record started.
+  std::size_t recordBytes_ = 0;
   bool inRecord_ = false;
   bool ended_ = false;
 };
@@ -343,11 +256,7 @@ class FixedReader final : public RecordReader {
   Status Start(std::vector<std::string>& columns) override {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
-    const std::string path = input_.IsStandardInput() ? "/dev/stdin" : input_.Path();
-    if (!file_.Open(path)) {
-      error_ = "cannot read " + input_.Name();
-      return Status::Failed;
-    }
+    file_.ReadDescriptor(input_.Descriptor());
     return Status::Record;
   }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,24 +26,8 @@ struct Record {
   std::vector<std::string_view> fields;
   // Why the record cannot be converted as read (a ragged row, a field past its end), or empty.
   std::string problem;
-  // A delimiter for which no field needs quotes (it holds no quote, CR, LF or that delimiter),
-  // as the reader knows from reading them; 0 when it does not know.
-  char plainFor = 0;
-  // With plainFor: the fields as they stand in the line, each two apart by the delimiter.
-  std::string_view plainText;
 };
 
-// Marks the bytes of an 8-byte word (read in memory order) that are a control code, a quote or
-// the delimiter: the high bit of each such byte. Only the lowest mark is sure; a byte above it
-// may be marked as well.
-constexpr std::uint64_t SpecialBytes(std::uint64_t word, char delimiter) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t Highs = 0x8080808080808080u;
-  const auto zeroBytes = [](std::uint64_t x) { return (x - Ones) & ~x & Highs; };
-  const std::uint64_t controls = (word - Ones * 0x20) & ~word & Highs;
-  return controls | zeroBytes(word ^ (Ones * '"')) |
-         zeroBytes(word ^ (Ones * static_cast<unsigned char>(delimiter)));
-}
 class RecordReader {
  public:
   enum class Status { Record, End, Failed };

@@ -6,18 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
+#include <carter/carter.hpp>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "carter/CarterText.hpp"
-#include "carter/Failure.hpp"
-#include "carter/Grid.hpp"
-#include "carter/NumberText.hpp"
-#include "carter/Parser.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
@@ -120,7 +115,7 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     });
   };
   if (!wanted.empty()) {
-    if (const std::optional<std::int16_t> number = ParseIntegerText(wanted)) {
+    if (const std::optional<std::int16_t> number = ParseInteger(wanted)) {
       if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
         return static_cast<std::size_t>(*number - 1);
       }
@@ -152,8 +147,8 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
 std::optional<FixedField> FixedFieldOf(std::string name, std::string_view text) {
   const std::size_t comma = text.find(',');
   if (comma == std::string_view::npos) return std::nullopt;
-  const std::optional<std::int16_t> offset = ParseIntegerText(text.substr(0, comma));
-  const std::optional<std::int16_t> length = ParseIntegerText(text.substr(comma + 1));
+  const std::optional<std::int16_t> offset = ParseInteger(text.substr(0, comma));
+  const std::optional<std::int16_t> length = ParseInteger(text.substr(comma + 1));
   if (!offset || !length || *offset < 0 || *length < 1) return std::nullopt;
   if (*offset + *length > static_cast<int>(MaxFixedRecordLength)) return std::nullopt;
   return FixedField{std::move(name), *offset, *length};
@@ -249,81 +244,44 @@ class Converter {
   // A new input: auto layout is told again from its first text.
   void StartInput() { layout_ = options_.layout; }
 
-  // Sets every field of outcome. One Outcome serves the whole run: a new one a record would be
-  // cleared whole first, a block store that costs about as much as reading the text.
+  // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome.id.reset();
+    outcome = {};
     if (columns.id) outcome.id = record.fields[*columns.id];
+    const bool toLatLong = options_.direction == Direction::ToLatLong;
+    if (toLatLong) outcome.carter = record.fields[columns.carter];
     if (!record.problem.empty()) {
-      const std::string_view carter = options_.direction == Direction::ToLatLong
-                                          ? record.fields[columns.carter]
-                                          : std::string_view();
-      return Set(outcome, false, false, 0.0, 0.0, carter, record.problem);
+      outcome.error = record.problem;
+      return;
     }
-    if (options_.direction == Direction::ToLatLong) {
-      return ToLatLong(record.fields[columns.carter], outcome);
+    if (toLatLong) return ToLatLong(outcome);
+    if (!columns.sharedLatLong) {
+      return ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
     }
-    if (columns.sharedLatLong) {
-      std::string_view latitude;
-      std::string_view longitude;
-      // The line's view read as its two halves, as the reader stored it: one load of the whole
-      // view would wait for both stores.
-      const std::string_view& field = record.fields[0];
-      const char* const data = field.data();
-      const std::size_t size = field.size();
-      if (!SplitLatLong({data, size}, latitude, longitude, error_)) {
-        return Set(outcome, false, false, 0.0, 0.0, {}, error_);
-      }
-      return ToCarter(latitude, longitude, outcome);
+    std::string_view latitude;
+    std::string_view longitude;
+    if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) {
+      outcome.error = error_;
+      return;
     }
-    ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
+    ToCarter(latitude, longitude, outcome);
   }
 
  private:
-  // Every field but the identifier.
-  static void Set(Outcome& outcome, bool converted, bool hasPoint, double latitude,
-                  double longitude, std::string_view carter, std::string_view error) {
-    outcome.converted = converted;
-    outcome.hasPoint = hasPoint;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
-    outcome.carter = carter;
-    outcome.error = error;
-  }
-
-  void ToLatLong(std::string_view text, Outcome& outcome) {
-    // A text in a form that carter writes, converted: the public call's own first path, taken
-    // here without its Result, which would send the point through memory and be destroyed
-    // again; the point goes straight into the outcome.
-    CarterLocation location;
-    if (layout_ == Layout::FeetFirst && detail::ReadWrittenForm(text, location) &&
-        detail::LocationToLatLong(location, outcome.latitude, outcome.longitude, failure_)) {
-      outcome.converted = true;
-      outcome.hasPoint = true;
-      outcome.carter = text;
-      outcome.error = {};
-      return;
-    }
-    ToLatLongByCall(text, outcome);
-  }
-
-  // The public call: for the first text, whose layout may be told first, every other text and
-  // every failure. Out of line, so that the usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToLatLongByCall(std::string_view text, Outcome& outcome) {
+  // outcome.carter to its point.
+  void ToLatLong(Outcome& outcome) {
     if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(text);
-      if (!layout) return Failed(text, layout.error(), outcome);
+      const Result<Layout> layout = DetectLayout(outcome.carter);
+      if (!layout) return Failed(layout.error(), outcome);
       layout_ = layout.value();
     }
-    const Result<LatLong> point = carter::ToLatLong(text, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(text, point.error(), outcome);
-    Set(outcome, true, true, point.value().latitude, point.value().longitude, text, {});
-  }
-
-  // A Carter text that could not be converted, with the engine's message.
-  void Failed(std::string_view text, const Error& error, Outcome& outcome) {
-    error_ = error.message;
-    Set(outcome, false, false, 0.0, 0.0, text, error_);
+    const Result<LatLong> point =
+        carter::ToLatLong(outcome.carter, ReadOptions{layout_, options_.lenient});
+    if (!point) return Failed(point.error(), outcome);
+    outcome.converted = true;
+    outcome.hasPoint = true;
+    outcome.latitude = point.value().latitude;
+    outcome.longitude = point.value().longitude;
   }
 
   void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
@@ -331,37 +289,30 @@ class Converter {
     double longitude = 0;
     if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
         !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
-      return Set(outcome, false, false, 0.0, 0.0, {}, error_);
+      outcome.error = error_;
+      return;
     }
-    // A point inside the state: the public call's own path, taken here without its Result, whose
-    // location would be copied out piece by piece, each load waiting for the stores just made.
-    CarterLocation location;
-    if (!detail::LatLongToLocation(latitude, longitude, location, failure_)) {
-      return ToCarterFailed(latitude, longitude, outcome);
-    }
+    outcome.hasPoint = true;
+    outcome.latitude = latitude;
+    outcome.longitude = longitude;
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    const char* const end = WriteCarter(carterText_.data(), location, form);
-    const std::string_view carter(
-        carterText_.data(),
-        end == nullptr ? 0 : static_cast<std::size_t>(end - carterText_.data()));
-    Set(outcome, end != nullptr, true, latitude, longitude, carter, {});
+    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
+    if (!text) return Failed(text.error(), outcome);
+    carterText_ = text.value();
+    outcome.converted = true;
+    outcome.carter = carterText_;
   }
 
-  // A point without a Carter location, with the public call's message. Out of line, so that the
-  // usual path above needs no frame for its Result.
-  [[gnu::noinline]] void ToCarterFailed(double latitude, double longitude, Outcome& outcome) {
-    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
-    error_ = location ? std::string() : location.error().message;
-    Set(outcome, false, true, latitude, longitude, {}, error_);
+  // A record that could not be converted, with the engine's message.
+  void Failed(const Error& error, Outcome& outcome) {
+    error_ = error.message;
+    outcome.error = error_;
   }
 
   const CommandOptions& options_;
   Layout layout_ = Layout::Auto;
   std::string error_;
-  // Written by the engine only when a conversion fails; the message is then taken again
-  // from the public call.
-  detail::Failure failure_;
-  std::array<char, MaxCarterTextLength> carterText_{};
+  std::string carterText_;
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).

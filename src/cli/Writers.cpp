@@ -2,58 +2,19 @@
 #include "cli/Writers.hpp"
 
 #include <algorithm>
-#include <array>
-#include <bit>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
-
-#include "carter/NumberText.hpp"
+#include <carter/carter.hpp>
 
 namespace carter::cli {
 
-namespace {
-
-// A real with 6 decimals, without padding, at out, which has room for MaxRealTextLength
-// characters; returns the end.
-char* WriteNumber(char* out, double value) {
-  return WriteBareRealText(out, value);
-}
-
-// The longest text WriteNumber gives below 2^32: a sign, 10 digits, the point, 6 decimals.
-constexpr std::size_t UsualNumberLength = 18;
-bool IsUsualNumber(double value) {
-  return std::fabs(value) < 0x1p32;
-}
-
-char* WriteText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
-  return out + text.size();
-}
-
-}  // namespace
-
 void AppendNumber(std::string& out, double value) {
-  // Left uninitialised: the writer fills what it returns.
-  char text[MaxRealTextLength];
-  out.append(text, WriteNumber(text, value));
+  char text[MaxDegreesTextLength];
+  out.append(text, WriteDegrees(text, value));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  bool quoted = false;
-  std::size_t at = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Eight bytes at a time past the text that asks for no quotes.
-    for (; field.size() - at >= 8; at += 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, field.data() + at, sizeof word);
-      if (SpecialBytes(word, delimiter) != 0) break;
-    }
-  }
-  for (; at < field.size() && !quoted; ++at) {
-    const char c = field[at];
-    quoted = c == delimiter || c == '"' || c == '\r' || c == '\n';
-  }
+  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char c) {
+    return c == delimiter || c == '"' || c == '\r' || c == '\n';
+  });
   if (!quoted) {
     out += field;
     return;
@@ -145,19 +106,6 @@ class TextWriter final : public ResultWriter {
   void Begin(const std::vector<std::string>&) override {}
 
   void Write(const Record&, const Outcome& outcome) override {
-    if (outcome.converted && settings_.direction == Direction::ToLatLong && !outcome.id &&
-        IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude)) {
-      // The usual line, written straight at the end of the output: a copy from a buffer would
-      // read back at once the small pieces just stored there, and wait for them.
-      const std::size_t start = out_.size();
-      out_.resize(start + 2 * UsualNumberLength + 1 + settings_.lineEnd.size());
-      char* at = WriteNumber(out_.data() + start, outcome.latitude);
-      *at++ = ' ';
-      at = WriteNumber(at, outcome.longitude);
-      at = WriteText(at, settings_.lineEnd);
-      out_.resize(static_cast<std::size_t>(at - out_.data()));
-      return;
-    }
     if (outcome.id) {
       out_ += *outcome.id;
       out_ += '\t';
@@ -171,12 +119,7 @@ class TextWriter final : public ResultWriter {
     } else {
       out_ += outcome.carter;
     }
-    // One byte added in place; a piece of text costs a call of memcpy.
-    if (settings_.lineEnd.size() == 1) {
-      out_ += settings_.lineEnd.front();
-    } else {
-      out_ += settings_.lineEnd;
-    }
+    out_ += settings_.lineEnd;
   }
 
   void End() override {}
@@ -206,19 +149,7 @@ class CsvWriter final : public ResultWriter {
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    if (record.plainFor == delimiter_ && outcome.converted && outcome.error.empty() &&
-        WritePlainRow(record, outcome)) {
-      return;
-    }
-    if (record.plainFor == delimiter_) {
-      // The reader saw that these fields hold nothing that asks for quotes.
-      for (const std::string_view field : record.fields) {
-        Separate();
-        out_ += field;
-      }
-    } else {
-      for (const std::string_view field : record.fields) Field(field);
-    }
+    for (const std::string_view field : record.fields) Field(field);
     if (settings_.direction == Direction::ToLatLong) {
       Separate();
       if (outcome.converted) AppendNumber(out_, outcome.latitude);
@@ -236,36 +167,6 @@ class CsvWriter final : public ResultWriter {
   void End() override {}
 
  private:
-  // A converted record whose fields need no quotes, written straight at the end of the output
-  // (most rows of most runs): no row put together elsewhere and copied. false, and nothing
-  // written, for a number of 2^32 or more, which the general path writes.
-  bool WritePlainRow(const Record& record, const Outcome& outcome) {
-    const bool toLatLong = settings_.direction == Direction::ToLatLong;
-    if (toLatLong && !(IsUsualNumber(outcome.latitude) && IsUsualNumber(outcome.longitude))) {
-      return false;
-    }
-    // The fields as read with their delimiters, the new columns, the empty error column, the
-    // line end: for to-carter its exact length, for to-latlong room for the longest numbers.
-    const std::size_t room = record.plainText.size() +
-                             (toLatLong ? 2 * UsualNumberLength + 3 : outcome.carter.size() + 2) +
-                             settings_.lineEnd.size();
-    const std::size_t start = out_.size();
-    out_.resize(start + room);
-    char* at = WriteText(out_.data() + start, record.plainText);
-    *at++ = delimiter_;
-    if (toLatLong) {
-      at = WriteNumber(at, outcome.latitude);
-      *at++ = delimiter_;
-      at = WriteNumber(at, outcome.longitude);
-    } else {
-      at = WriteText(at, outcome.carter);
-    }
-    *at++ = delimiter_;
-    at = WriteText(at, settings_.lineEnd);
-    if (toLatLong) out_.resize(static_cast<std::size_t>(at - out_.data()));
-    return true;
-  }
-
   void Separate() {
     if (!atRowStart_) out_ += delimiter_;
     atRowStart_ = false;

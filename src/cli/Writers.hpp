@@ -50,7 +50,7 @@ class ResultWriter {
 // A writer appending to out.
 std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);
 
-// A real with 6 decimals, as the rest of carter writes it, without padding.
+// A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
 void AppendNumber(std::string& out, double value);
 
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.

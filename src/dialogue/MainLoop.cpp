@@ -116,7 +116,9 @@ bool NextRecord(RunState& state, std::string_view& record) {
 
 // Whether the record was taken: one that was not is reported, then paused after.
 bool IsTaken(Console& console, bool isTaken, const input::RecordProblem& problem) {
-  if (!isTaken) input::ReportRecordProblem(console, problem);
+  if (!isTaken) {
+    for (const std::string& line : input::ProblemLines(problem)) console.Line(line);
+  }
   console.CheckScreen();
   if (isTaken) return true;
   console.Pause();

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
+#include "input/RecordFile.hpp"
 
 namespace carter::dialogue {
 
@@ -28,11 +28,13 @@ double ReadAngle(Console& console, std::string_view prompt) {
   for (;;) {
     console.Write(prompt);
     const std::string line = console.ReadLine();
-    if (const auto value = ParseRealText(line)) return *value;
-    const input::AngleReading angle = input::ParseAngle(line);
-    if (!angle.problem.empty()) console.Line(angle.problem);
+    const Result<double> angle = ParseAngle(line);
+    if (!angle) {
+      const std::string_view problem = input::AngleRangeMessage(angle.error());
+      if (!problem.empty()) console.Line(problem);
+    }
     console.CheckScreen();
-    if (angle.isRead) return angle.degrees;
+    if (angle) return angle.value();
     console.WriteLine("Illegal real number input");
   }
 }

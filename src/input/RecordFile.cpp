@@ -2,10 +2,9 @@
 #include "input/RecordFile.hpp"
 
 #include <algorithm>
+#include <carter/carter.hpp>
 #include <cstring>
-
-#include "carter/NumberText.hpp"
-#include "input/Angle.hpp"
+#include <utility>
 
 namespace carter::input {
 
@@ -13,18 +12,17 @@ namespace {
 
 // The heading with the field's name, then the text found, quoted, and the identifier unless the
 // field is the identifier itself.
-void ReportField(MessageSink& messages, std::string_view heading, const RecordProblem& problem) {
-  std::string line(heading);
-  line += problem.fieldName;
-  messages.Line(line);
-  line = "Found \"";
-  line += problem.fieldText;
-  line += '"';
+void AddFieldLines(std::vector<std::string>& lines, std::string_view heading,
+                   const RecordProblem& problem) {
+  lines.emplace_back(heading).append(problem.fieldName);
+  std::string found = "Found \"";
+  found += problem.fieldText;
+  found += '"';
   if (problem.fieldName != IdentifierField) {
-    line += " at id ";
-    line += problem.identifier;
+    found += " at id ";
+    found += problem.identifier;
   }
-  messages.Line(line);
+  lines.push_back(std::move(found));
 }
 
 // Characters a field at place has when whole.
@@ -58,8 +56,7 @@ RecordProblem PastEnd(std::string_view fieldName, std::string_view found,
   return {RecordProblem::Kind::FieldPastEnd, fieldName, found, identifier, {}};
 }
 
-// A latitude or longitude field: whole, then a real text or else an angle (ParseLatLongText,
-// with the common real text read in place); false with the problem set otherwise.
+// A latitude or longitude field: whole, then an angle; false with the problem set otherwise.
 bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
                     std::string_view fieldName, std::string_view identifier, double& degrees,
                     RecordProblem& problem) {
@@ -68,14 +65,14 @@ bool TakeAngleField(std::string_view record, FieldPlace place, bool mayHoldNul,
     problem = PastEnd(fieldName, text, identifier);
     return false;
   }
-  if (ReadRealText(text, degrees)) return true;
-  const AngleReading angle = ParseAngle(text);
-  if (!angle.isRead) {
-    problem = {RecordProblem::Kind::BadLatLong, fieldName, text, identifier, angle.problem};
-    return false;
+  const Result<double> angle = ParseAngle(text);
+  if (angle) {
+    degrees = angle.value();
+    return true;
   }
-  degrees = angle.degrees;
-  return true;
+  problem = {RecordProblem::Kind::BadLatLong, fieldName, text, identifier,
+             std::string(AngleRangeMessage(angle.error()))};
+  return false;
 }
 
 // Why the file gave no record, after a read that may have failed.
@@ -97,31 +94,31 @@ RecordStatus ReadRecordView(platform::InputTextFile& file, std::string& storage,
   return RecordStatus::Read;
 }
 
-RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record) {
-  const bool atEnd = file.AtEnd();
-  if (file.Failed() || file.Interrupted() != 0) return Unread(file);
-  if (atEnd) return RecordStatus::End;
-  file.ReadLine(record, MaxRecordLength);
-  return file.Failed() || file.Interrupted() != 0 ? Unread(file) : RecordStatus::Read;
-}
-
 Field CutField(std::string_view record, FieldPlace place) {
   const std::string_view text = CutText(record, place, true);
   return {text, text.size() == WholeLength(place)};
 }
 
-void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem) {
+std::vector<std::string> ProblemLines(const RecordProblem& problem) {
+  std::vector<std::string> lines;
   switch (problem.kind) {
     case RecordProblem::Kind::None:
-      return;
+      break;
     case RecordProblem::Kind::FieldPastEnd:
-      ReportField(messages, "Attempt to read past end of string while reading ", problem);
-      return;
+      AddFieldLines(lines, "Attempt to read past end of string while reading ", problem);
+      break;
     case RecordProblem::Kind::BadLatLong:
-      if (!problem.angleProblem.empty()) messages.Line(problem.angleProblem);
-      ReportField(messages, "Bad input for ", problem);
-      return;
+      if (!problem.angleProblem.empty()) lines.push_back(problem.angleProblem);
+      AddFieldLines(lines, "Bad input for ", problem);
+      break;
   }
+  return lines;
+}
+
+std::string_view AngleRangeMessage(const Error& error) {
+  const bool outOfRange =
+      error.code == ErrorCode::MinutesOutOfRange || error.code == ErrorCode::SecondsOutOfRange;
+  return outOfRange ? std::string_view(error.message) : std::string_view();
 }
 
 bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
@@ -162,25 +159,6 @@ bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
   }
   identifier = identifierText;
   return true;
-}
-
-bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
-                  int offset, int length, std::string_view record, std::string& fieldText) {
-  const Field field = CutField(record, {offset, length});
-  fieldText.assign(field.text);
-  if (field.isWhole) return true;
-  ReportRecordProblem(messages, PastEnd(fieldName, field.text, identifier));
-  return false;
-}
-
-bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
-                       std::string_view fieldName, std::string_view fieldText, double& value) {
-  const AngleReading angle = ParseLatLongText(fieldText);
-  value = angle.degrees;
-  if (angle.isRead) return true;
-  ReportRecordProblem(
-      messages, {RecordProblem::Kind::BadLatLong, fieldName, fieldText, identifier, angle.problem});
-  return false;
 }
 
 }  // namespace carter::input

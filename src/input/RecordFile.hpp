@@ -6,19 +6,20 @@
 // A record is one line of the input file (line ends CR LF, CR or LF; Ctrl-Z ends the text), cut
 // to MaxRecordLength characters. A field lies at a place in the record: offset characters in
 // front of it, then length characters. A field that reaches past the end of the record, or onto
-// a NUL, cannot be taken; neither can a latitude or longitude field that is no real text and no
-// degrees-minutes-seconds text (Angle.hpp).
+// a NUL, cannot be taken; neither can a latitude or longitude field that is no angle
+// (carter::ParseAngle: a real number, or degrees, minutes and seconds).
 //
 //   Record "  A17 37.5 -85.25", places identifier {0, 5}, latitude {6, 4}, longitude {11, 6}:
 //   TakeLatLongRequest gives "  A17", 37.5, -85.25. Record "  A17 37.5" with the same places
 //   gives the problem FieldPastEnd of "longitude", found "", at identifier "  A17".
 #pragma once
 
+#include <carter/carter.hpp>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "carter/MessageSink.hpp"
 #include "platform/TextFile.hpp"
 
 namespace carter::input {
@@ -31,10 +32,8 @@ inline constexpr std::size_t MaxRecordLength = 2048;
 // (the file's Interrupted() tells which). Nothing was read then.
 enum class RecordStatus { Read, End, Failed, Interrupted };
 
-// Reads the next record of file into record.
-RecordStatus ReadRecord(platform::InputTextFile& file, std::string& record);
-
-// The same as a view, of the file's buffer or of storage; valid until the next read.
+// Reads the next record of file, as a view of the file's buffer or of storage; valid until the
+// next read.
 RecordStatus ReadRecordView(platform::InputTextFile& file, std::string& storage,
                             std::string_view& record);
 
@@ -74,16 +73,20 @@ struct RecordProblem {
   std::string_view identifier;
   // BadLatLong: "Bad number of minutes" or "Bad number of seconds" when the field read as
   // degrees-minutes-seconds with a number outside 0..60, else empty.
-  std::string_view angleProblem;
+  std::string angleProblem;
 };
 
-// The problem's lines, one MessageSink::Line each, as the dialogue shows them:
+// The problem's lines, as the faces show them:
 //   FieldPastEnd  Attempt to read past end of string while reading latitude
 //                 Found "37.5" at id   A17      (only Found "AB" for the identifier field)
 //   BadLatLong    Bad number of minutes         (only with an angleProblem)
 //                 Bad input for latitude
 //                 Found "37 75" at id   A17
-void ReportRecordProblem(MessageSink& messages, const RecordProblem& problem);
+std::vector<std::string> ProblemLines(const RecordProblem& problem);
+
+// The message of a failed angle (ParseAngle) that the faces show beside their own words: that of
+// minutes or seconds out of range ("Bad number of minutes"); empty for a text that is no angle.
+std::string_view AngleRangeMessage(const Error& error);
 
 // The places of the fields of each direction's records.
 struct CarterFields {
@@ -110,14 +113,5 @@ bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
 bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
                         std::string_view& identifier, double& latitude, double& longitude,
                         RecordProblem& problem);
-
-// CutField with its report: the field's text into fieldText (a copy); when not whole, the
-// FieldPastEnd lines are written with identifier and false is returned.
-bool ExtractField(MessageSink& messages, std::string_view identifier, std::string_view fieldName,
-                  int offset, int length, std::string_view record, std::string& fieldText);
-
-// ParseLatLongText with its report: the BadLatLong lines are written and false returned.
-bool ParseLatLongField(MessageSink& messages, std::string_view identifier,
-                       std::string_view fieldName, std::string_view fieldText, double& value);
 
 }  // namespace carter::input

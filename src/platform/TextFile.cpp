@@ -161,9 +161,23 @@ bool InputTextFile::Open(const std::string& name, SignalWatch* signals) {
     return false;
   }
   fd_ = fd;
+  ownsFd_ = true;
   signals_ = signals;
   buffer_.resize(ChunkSize);
   return true;
+}
+
+void InputTextFile::ReadDescriptor(int fd) {
+  Close();
+  failed_ = false;
+  ended_ = false;
+  interrupted_ = 0;
+  begin_ = end_ = 0;
+  if (fd < 0) return;
+  fd_ = fd;
+  ownsFd_ = false;
+  signals_ = nullptr;
+  buffer_.resize(ChunkSize);
 }
 
 bool InputTextFile::Fill() {
@@ -248,7 +262,7 @@ std::string_view InputTextFile::ReadLineView(std::string& storage, std::size_t m
 
 bool InputTextFile::Close() {
   if (fd_ < 0) return true;
-  const bool closed = ::close(fd_) == 0;
+  const bool closed = !ownsFd_ || ::close(fd_) == 0;
   fd_ = -1;
   ended_ = true;
   begin_ = end_ = 0;

@@ -42,6 +42,9 @@ class InputTextFile {
   // False when it cannot be opened (errno tells why). Never waits: a FIFO without a writer is
   // waited for at the first read, with signals watched.
   bool Open(const std::string& name, SignalWatch* signals = nullptr);
+  // Reads a descriptor opened elsewhere (standard input, say), which it leaves open; nothing for
+  // a negative descriptor.
+  void ReadDescriptor(int fd);
   bool IsOpen() const { return fd_ >= 0; }
   // Whether the text has ended: the end of the file or a Ctrl-Z. Reads ahead when needed.
   bool AtEnd();
@@ -63,6 +66,7 @@ class InputTextFile {
  private:
   bool Fill();
   int fd_ = -1;
+  bool ownsFd_ = true;
   bool failed_ = false;
   bool ended_ = false;
   int interrupted_ = 0;

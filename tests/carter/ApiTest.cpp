@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <carter/carter.hpp>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace carter {
 namespace {
@@ -107,12 +110,12 @@ TEST(ToCarter, ReadsBackToTheSameSection) {
 }
 
 // One failure of each code: what is called, with what, and the message it gives.
-enum class Call { ReadText, ConvertText, ConvertPoint, WriteLocation };
+enum class Call { ReadText, ConvertText, ConvertPoint, WriteLocation, ReadAngle };
 
 struct ErrorCase {
   ErrorCode code;
   Call call;
-  std::string_view text;  // ReadText, ConvertText
+  std::string_view text;  // ReadText, ConvertText, ReadAngle
   Layout layout;
   LatLong point;            // ConvertPoint
   CarterLocation location;  // WriteLocation
@@ -128,6 +131,9 @@ ErrorCase Point(ErrorCode code, double latitude, double longitude, std::string_v
 }
 ErrorCase Written(ErrorCode code, CarterLocation location, std::string_view message) {
   return {code, Call::WriteLocation, {}, Layout::Auto, {}, location, message};
+}
+ErrorCase Angle(ErrorCode code, std::string_view text, std::string_view message) {
+  return {code, Call::ReadAngle, text, Layout::Auto, {}, {}, message};
 }
 
 Error Failure(const ErrorCase& row) {
@@ -154,6 +160,11 @@ Error Failure(const ErrorCase& row) {
       EXPECT_FALSE(result.ok());
       char out[MaxCarterTextLength];
       EXPECT_EQ(WriteCarter(out, row.location), nullptr);
+      return result.ok() ? Error{} : result.error();
+    }
+    case Call::ReadAngle: {
+      const Result<double> result = ParseAngle(row.text);
+      EXPECT_FALSE(result.ok());
       return result.ok() ? Error{} : result.error();
     }
   }
@@ -213,6 +224,10 @@ const ErrorCase ErrorCases[] = {
     Point(ErrorCode::LatitudeOutside,  40.0, -85.0,                                "Latitude  40.000000 is outside of Kentucky"),
     // section 0
     Written(ErrorCode::InvalidLocation, Location(1200, 'N', 300, 'E', 0, 2, 23),   "Invalid Carter location: section outside 1..25"),
+    // a colon separates nothing
+    Angle(ErrorCode::AngleUnreadable,   "37:30",       "Can't read \"37:30\" as degrees, or degrees, minutes and seconds"),
+    Angle(ErrorCode::MinutesOutOfRange, "37 60",       "Bad number of minutes"),
+    Angle(ErrorCode::SecondsOutOfRange, "37 30 -0.5",  "Bad number of seconds"),
 };
 // clang-format on
 
@@ -224,13 +239,13 @@ INSTANTIATE_TEST_SUITE_P(EveryCode, Fails, testing::ValuesIn(ErrorCases),
 TEST(ErrorCodes, EveryCodeHasAFailureAboveAndItsName) {
   std::set<int> covered;
   for (const ErrorCase& row : ErrorCases) covered.insert(static_cast<int>(row.code));
-  for (int code = 1; code <= static_cast<int>(ErrorCode::InvalidLocation); ++code) {
+  for (int code = 1; code <= static_cast<int>(LastErrorCode); ++code) {
     EXPECT_EQ(covered.count(code), 1U) << "code " << code;
     EXPECT_NE(ErrorCodeName(static_cast<ErrorCode>(code)), "Unknown") << "code " << code;
   }
   EXPECT_EQ(ErrorCodeName(ErrorCode::NotInState), "NotInState");
   EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(0)), "Unknown");
-  EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(23)), "Unknown");
+  EXPECT_EQ(ErrorCodeName(static_cast<ErrorCode>(static_cast<int>(LastErrorCode) + 1)), "Unknown");
 }
 
 TEST(ErrorCodes, NamesAreTheCodesAsWritten) {
@@ -257,6 +272,9 @@ TEST(ErrorCodes, NamesAreTheCodesAsWritten) {
       {ErrorCode::LongitudeOutside, "LongitudeOutside"},
       {ErrorCode::LatitudeOutside, "LatitudeOutside"},
       {ErrorCode::InvalidLocation, "InvalidLocation"},
+      {ErrorCode::AngleUnreadable, "AngleUnreadable"},
+      {ErrorCode::MinutesOutOfRange, "MinutesOutOfRange"},
+      {ErrorCode::SecondsOutOfRange, "SecondsOutOfRange"},
   };
   for (const auto& [code, name] : names) EXPECT_EQ(ErrorCodeName(code), name);
 }
@@ -266,6 +284,9 @@ TEST(ErrorCodes, NumbersAreStable) {
   EXPECT_EQ(static_cast<int>(ErrorCode::TrailingText), 16);
   EXPECT_EQ(static_cast<int>(ErrorCode::NotInState), 17);
   EXPECT_EQ(static_cast<int>(ErrorCode::InvalidLocation), 22);
+  EXPECT_EQ(static_cast<int>(ErrorCode::AngleUnreadable), 23);
+  EXPECT_EQ(static_cast<int>(ErrorCode::SecondsOutOfRange), 25);
+  EXPECT_EQ(LastErrorCode, ErrorCode::SecondsOutOfRange);
 }
 
 struct FormatCase {
@@ -423,6 +444,168 @@ TEST(Result, HoldsAValueOrAnError) {
   EXPECT_FALSE(error.ok());
   EXPECT_EQ(error.error().code, ErrorCode::NotInState);
   EXPECT_EQ(error.error().message, "no");
+}
+
+TEST(ParseAngle, ReadsARealElseDegreesMinutesSeconds) {
+  struct Case {
+    std::string_view text;
+    double degrees;
+  };
+  const Case cases[] = {
+      {" -85.25", -85.25},  // a real number
+      {"-0", -0.0},         // a real keeps the sign of its zero
+      {"37.5 ", 37.5},      // no real (nothing may follow one), but an angle of one word
+      {"37 30 15.5", 37 + (30 + 15.5 / 60) / 60},
+      {"37d30m15s", 37 + (30 + 15.0 / 60) / 60},
+      {"37,30,15", 37 + (30 + 15.0 / 60) / 60},
+      {"37D 30M 15S", 37 + (30 + 15.0 / 60) / 60},
+      {"37s30d15m", 37 + (30 + 15.0 / 60) / 60},  // the letters only separate
+      {"-85 30 0", -85.5},
+      {"37 30.5", 37 + 30.5 / 60},
+      {"37.5 30", 38.0},
+      {"37 30 15 99", 37 + (30 + 15.0 / 60) / 60},  // a fourth word is ignored
+      {"37 30 15 abc", 37 + (30 + 15.0 / 60) / 60},
+      {"37 30 ", 37.5},  // separators after the last number end the angle
+      {"-0 30", 0.5},    // zero degrees carry no sign
+      {"37 59.99 59.99", 37 + (59.99 + 59.99 / 60) / 60},
+      {"3.7e1 3e1", 37.5},  // numbers may carry an exponent
+  };
+  for (const Case& c : cases) {
+    const Result<double> angle = ParseAngle(c.text);
+    ASSERT_TRUE(angle.ok()) << c.text << ": " << angle.error().message;
+    EXPECT_EQ(angle.value(), c.degrees) << c.text;
+    EXPECT_EQ(std::signbit(angle.value()), std::signbit(c.degrees)) << c.text;
+  }
+}
+
+TEST(ParseAngle, RefusesWithItsCode) {
+  struct Case {
+    std::string_view text;
+    ErrorCode code;
+  };
+  const Case cases[] = {
+      {"37 60", ErrorCode::MinutesOutOfRange},  // minutes stay below 60
+      {"37 -5", ErrorCode::MinutesOutOfRange},  // a sign on minutes makes them negative
+      {"37 30 60", ErrorCode::SecondsOutOfRange},
+      {"", ErrorCode::AngleUnreadable},           // no word at all
+      {" ,dms", ErrorCode::AngleUnreadable},      // separators only
+      {"N37 30", ErrorCode::AngleUnreadable},     // the first word is no number
+      {"37 x", ErrorCode::AngleUnreadable},       // nor is the second
+      {"37 30 abc", ErrorCode::AngleUnreadable},  // nor the third
+      {"37,5", ErrorCode::AngleUnreadable},       // a decimal comma makes minutes: 37 5 is read
+  };
+  for (const Case& c : cases) {
+    const Result<double> angle = ParseAngle(c.text);
+    if (c.text == "37,5") {
+      // Thirty-seven degrees and five minutes, not 37.5.
+      ASSERT_TRUE(angle.ok());
+      EXPECT_EQ(angle.value(), 37 + 5.0 / 60);
+      continue;
+    }
+    ASSERT_FALSE(angle.ok()) << c.text;
+    EXPECT_EQ(ErrorCodeName(angle.error().code), ErrorCodeName(c.code)) << c.text;
+  }
+}
+
+TEST(Numbers, ReadTheSameRuleAsEveryFace) {
+  EXPECT_EQ(ParseReal("37.5"), std::optional<double>(37.5));
+  EXPECT_EQ(ParseReal(" -2e-3"), std::optional<double>(-0.002));
+  EXPECT_EQ(ParseReal("+.5"), std::optional<double>(0.5));
+  for (const std::string_view text : {"37.5 ", "37,5", "1e", "--5", "", "2e38", "inf"}) {
+    EXPECT_FALSE(ParseReal(text).has_value()) << text;
+  }
+  EXPECT_EQ(ParseInteger(" 42"), std::optional<std::int16_t>(42));
+  EXPECT_EQ(ParseInteger("$1F"), std::optional<std::int16_t>(31));
+  for (const std::string_view text : {"42 ", "4.0", "- 5", "40000", ""}) {
+    EXPECT_FALSE(ParseInteger(text).has_value()) << text;
+  }
+}
+
+TEST(FormatDegrees, FixedDecimalsHalvesAwayFromZero) {
+  struct Case {
+    double degrees;
+    int decimals;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {36.730037, 6, "36.730037"},
+      {-87.5843565, 6, "-87.584356"},  // a little below the half in binary: down
+      {0.0078125, 6, "0.007813"},      // an exact half, away from zero
+      {-0.0078125, 6, "-0.007813"},
+      {2.5, 0, "3"},  // no decimals: no point
+      {-2.5, 0, "-3"},
+      {37.0, 2, "37.00"},
+      {37.125, 2, "37.13"},
+      {-0.0000001, 6, "-0.000000"},  // negative, rounds to zero, keeps its sign
+      {-0.0, 6, "0.000000"},         // a zero is not negative
+      {999.99999951, 6, "1000.000000"},
+      {1e20, 3, "100000000000000000000.000"},
+      {0.1, 12, "0.100000000000"},
+      {36.5, 12, "36.500000000000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatDegrees(c.degrees, c.decimals), c.text) << c.degrees << ", " << c.decimals;
+    char out[MaxDegreesTextLength];
+    const char* end = WriteDegrees(out, c.degrees, c.decimals);
+    EXPECT_EQ(std::string_view(out, static_cast<std::size_t>(end - out)), c.text);
+  }
+  EXPECT_EQ(FormatDegrees(-87.584357), "-87.584357");  // 6 decimals unless asked
+  char out[MaxDegreesTextLength];
+  const char* end = WriteDegrees(out, -1.7976931348623157e308, MaxDegreesDecimals);
+  EXPECT_EQ(static_cast<std::size_t>(end - out), MaxDegreesTextLength);  // the longest text
+}
+
+TEST(Columns, EachRowAsItsSingleCall) {
+  const std::string_view texts[] = {"1200FNL 300FEL 10-C-23", "10-C-23 1200FNL 300FEL",
+                                    "1200FNL 300FNL 10-C-23", "", "1200FNL 300FEL 10-GG-91"};
+  constexpr std::size_t rows = sizeof texts / sizeof texts[0];
+  double latitudes[rows];
+  double longitudes[rows];
+  const std::vector<RowError> errors = ToLatLongMany(texts, rows, latitudes, longitudes);
+  std::size_t next = 0;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const Result<LatLong> single = ToLatLong(texts[row]);
+    if (single) {
+      EXPECT_EQ(latitudes[row], single.value().latitude) << row;
+      EXPECT_EQ(longitudes[row], single.value().longitude) << row;
+      continue;
+    }
+    EXPECT_TRUE(std::isnan(latitudes[row]) && std::isnan(longitudes[row])) << row;
+    ASSERT_LT(next, errors.size());
+    EXPECT_EQ(errors[next].row, row);
+    EXPECT_EQ(errors[next].error.message, single.error().message);
+    ++next;
+  }
+  EXPECT_EQ(next, errors.size());
+  EXPECT_EQ(next, 3u);
+
+  // And back, each form.
+  const double pointLatitudes[] = {37.51, 40.0, 36.625, std::nan("")};
+  const double pointLongitudes[] = {-85.03, -85.0, 88.625, -85.0};
+  constexpr std::size_t points = 4;
+  for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
+    char written[points * MaxCarterTextLength];
+    std::size_t lengths[points];
+    const std::vector<RowError> failed =
+        ToCarterMany(pointLatitudes, pointLongitudes, points, form, written, lengths);
+    std::size_t nextFailed = 0;
+    for (std::size_t row = 0; row < points; ++row) {
+      const Result<std::string> single =
+          ToCarter({pointLatitudes[row], pointLongitudes[row]}, form);
+      if (single) {
+        EXPECT_EQ(std::string_view(written + row * MaxCarterTextLength, lengths[row]),
+                  single.value());
+        continue;
+      }
+      EXPECT_EQ(lengths[row], 0u);
+      ASSERT_LT(nextFailed, failed.size());
+      EXPECT_EQ(failed[nextFailed].row, row);
+      EXPECT_EQ(failed[nextFailed].error.message, single.error().message);
+      ++nextFailed;
+    }
+    EXPECT_EQ(nextFailed, failed.size());
+    EXPECT_EQ(nextFailed, 2u);
+  }
 }
 
 }  // namespace

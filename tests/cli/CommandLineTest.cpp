@@ -555,4 +555,20 @@ TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   EXPECT_EQ(names, (std::vector<std::string>{".stdin", "bad.csv", "out.txt"}));
 }
 
+// Standard input is read as the program finds it: a line its caller has read already is not
+// read again, in every input format.
+TEST(CommandLineInput, StandardInputIsReadOnFromWhereItStands) {
+  const WorkDirectory directory;
+  const std::string input = directory.Path("input");
+  directory.Write("input", "header\n1200FNL 300FEL 10-C-23\n");
+  for (const std::string from : {"lines", "fixed"}) {
+    const std::string command = "read header; exec \"$0\" to-latlong --from " + from +
+                                (from == "fixed" ? " --column 0,22" : "");
+    const Ran ran = carter::test::RunProgram("/bin/sh", {"-c", command, CARTER_BINARY}, input);
+    EXPECT_EQ(ran.out, "36.730037 -87.584357\n") << from;
+    EXPECT_EQ(ran.err, "") << from;
+    EXPECT_EQ(ran.status, 0) << from;
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// Tests of the input layer: angles, records and their fields, and records taken as requests,
-// without any console.
+// Tests of the input layer: records and their fields, and records taken as requests, without any
+// console.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,182 +9,42 @@
 #include <string>
 #include <vector>
 
-#include "carter/MessageSink.hpp"
-#include "input/Angle.hpp"
 #include "input/RecordFile.hpp"
 #include "platform/TextFile.hpp"
 
 namespace carter {
 namespace {
 
-struct RecordingSink : MessageSink {
-  void Line(std::string_view text) override { lines.emplace_back(text); }
-  std::vector<std::string> lines;
-};
-
-TEST(ParseAngle, ReadsDegreesMinutesSeconds) {
+// How a field is cut from a record: whole, or what the record has of it up to its end or a NUL.
+TEST(CutField, CutsAtTheRecordsEndOrANul) {
   struct Case {
-    const char* text;
-    double angle;
-  };
-  const Case cases[] = {
-      {"37 30 15.5", 37 + (30 + 15.5 / 60) / 60},
-      {"37d30m15s", 37 + (30 + 15.0 / 60) / 60},
-      {"37,30,15", 37 + (30 + 15.0 / 60) / 60},
-      {"37D 30M 15S", 37 + (30 + 15.0 / 60) / 60},
-      {"37s30d15m", 37 + (30 + 15.0 / 60) / 60},  // the letters only separate
-      {"-85 30 0", -85.5},
-      {"37 30.5", 37 + 30.5 / 60},
-      {"37.5 30", 38.0},
-      {"37 30 15 99", 37 + (30 + 15.0 / 60) / 60},  // a fourth word is ignored
-      {"37 30 15 abc", 37 + (30 + 15.0 / 60) / 60},
-      {"37 ", 37.0},  // trailing separators end the angle
-      {"37 30 ", 37.5},
-      {"-0 30", 0.5},  // zero degrees carry no sign
-      {"37 59.99 59.99", 37 + (59.99 + 59.99 / 60) / 60},
-      {"3.7e1 3e1", 37.5},  // numbers may carry an exponent
-  };
-  for (const auto& c : cases) {
-    const input::AngleReading angle = input::ParseAngle(c.text);
-    ASSERT_TRUE(angle.isRead) << c.text;
-    EXPECT_EQ(angle.degrees, c.angle) << c.text;
-    EXPECT_EQ(angle.problem, "") << c.text;
-  }
-}
-
-TEST(ParseAngle, RefusesWithOrWithoutAMessage) {
-  struct Case {
-    const char* text;
-    const char* message;  // empty: fails quietly
-  };
-  const Case cases[] = {
-      {"37 60", "Bad number of minutes"},     // minutes must stay below 60
-      {"37 -5", "Bad number of minutes"},     // a sign on minutes makes them negative
-      {"37 30 60", "Bad number of seconds"},  // seconds must stay below 60
-      {"37 30 -1", "Bad number of seconds"},
-      {"", ""},           // no word at all
-      {" ,dms", ""},      // separators only
-      {"N37 30", ""},     // the first word is no number
-      {"37 x", ""},       // nor is the second
-      {"37 30 abc", ""},  // nor the third
-      {"37:30:15", ""},   // a colon is no separator
-  };
-  for (const auto& c : cases) {
-    const input::AngleReading angle = input::ParseAngle(c.text);
-    EXPECT_FALSE(angle.isRead) << c.text;
-    EXPECT_EQ(angle.degrees, 0.0) << c.text;
-    EXPECT_EQ(angle.problem, c.message) << c.text;
-  }
-}
-
-TEST(ExtractField, CutsFieldsAndReportsFieldsPastTheEnd) {
-  struct Case {
-    const char* record;
-    const char* fieldName;
+    std::string_view record;
     int offset;
     int length;
-    bool taken;
-    const char* field;
-    std::vector<std::string> lines;
+    bool isWhole;
+    std::string_view text;
   };
-  using std::string;
+  // clang-format off
   const Case cases[] = {
-      {"  A17 37.5", "identifier", 0, 5, true, "  A17", {}},
-      {"  A17 37.5", "latitude", 6, 4, true, "37.5", {}},
-      {"  A17 37.5",
-       "latitude",
-       6,
-       8,
-       false,
-       "37.5",  // the line ends inside the field
-       {"Attempt to read past end of string while reading latitude", "Found \"37.5\" at id  A1"}},
-      {"  A17",
-       "longitude",
-       9,
-       3,
-       false,
-       "",  // the line ends before the field
-       {"Attempt to read past end of string while reading longitude", "Found \"\" at id  A1"}},
-      {"",
-       "identifier",
-       0,
-       5,
-       false,
-       "",  // an empty record
-       {"Attempt to read past end of string while reading identifier", "Found \"\""}},
-      {"AB",
-       "identifier",
-       0,
-       5,
-       false,
-       "AB",
-       {"Attempt to read past end of string while reading identifier", "Found \"AB\""}},
-      {"X7 37.5", "identifier", 0, 1, true, "X", {}},     // one character long
-      {"X7 37.5", "latitude", 1, 1, true, "7", {}},       // at offset 1, one character long
-      {"X7 37.5", "latitude", 1, 6, true, "7 37.5", {}},  // at offset 1, to the record's end
-      {"AB",
-       "longitude",
-       1,
-       2,
-       false,
-       "B",  // at offset 1, one past the end
-       {"Attempt to read past end of string while reading longitude", "Found \"B\" at id  A1"}},
-      {"A",
-       "longitude",
-       1,
-       1,
-       false,
-       "",  // one character long, just past the end
-       {"Attempt to read past end of string while reading longitude", "Found \"\" at id  A1"}},
+      {"  A17 37.5", 0, 5, true,  "  A17"},
+      {"  A17 37.5", 6, 4, true,  "37.5"},
+      {"  A17 37.5", 6, 8, false, "37.5"},    // the line ends inside the field
+      {"  A17",      9, 3, false, ""},        // the line ends before the field
+      {"",           0, 5, false, ""},        // an empty record
+      {"AB",         0, 5, false, "AB"},
+      {"X7 37.5",    0, 1, true,  "X"},       // one character long
+      {"X7 37.5",    1, 1, true,  "7"},       // at offset 1, one character long
+      {"X7 37.5",    1, 6, true,  "7 37.5"},  // at offset 1, to the record's end
+      {"AB",         1, 2, false, "B"},       // at offset 1, one past the end
+      {"A",          1, 1, false, ""},        // one character long, just past the end
+      {std::string_view("12\0" "45", 5), 0, 5, false, "12"},  // a NUL ends the record
   };
-  for (const auto& c : cases) {
-    RecordingSink sink;
-    std::string field = "old";
-    EXPECT_EQ(input::ExtractField(sink, " A1", c.fieldName, c.offset, c.length, c.record, field),
-              c.taken)
-        << c.record;
-    EXPECT_EQ(field, c.field) << c.record;
-    EXPECT_EQ(sink.lines, c.lines) << c.record;
+  // clang-format on
+  for (const Case& c : cases) {
+    const input::Field field = input::CutField(c.record, {c.offset, c.length});
+    EXPECT_EQ(field.isWhole, c.isWhole) << c.record << " at " << c.offset;
+    EXPECT_EQ(field.text, c.text) << c.record << " at " << c.offset;
   }
-  // A NUL in the record ends it.
-  RecordingSink sink;
-  std::string field;
-  const std::string record(
-      "12\0"
-      "45",
-      5);
-  EXPECT_FALSE(input::ExtractField(sink, "7", "Carter coordinate", 0, 5, record, field));
-  EXPECT_EQ(sink.lines.at(1), "Found \"12\" at id 7");
-}
-
-TEST(ParseLatLongField, RealThenAngleThenReport) {
-  RecordingSink sink;
-  double value = 0;
-  EXPECT_TRUE(input::ParseLatLongField(sink, "1", "latitude", "  37.5", value));
-  EXPECT_EQ(value, 37.5);
-  EXPECT_TRUE(input::ParseLatLongField(sink, "1", "latitude", "37.5  ", value));  // angle path
-  EXPECT_EQ(value, 37.5);
-  EXPECT_TRUE(input::ParseLatLongField(sink, "1", "latitude", "37 30 0", value));
-  EXPECT_EQ(value, 37.5);
-  EXPECT_TRUE(sink.lines.empty());
-  EXPECT_FALSE(input::ParseLatLongField(sink, "  A17", "longitude", "85:30", value));
-  EXPECT_EQ(sink.lines,
-            (std::vector<std::string>{"Bad input for longitude", "Found \"85:30\" at id   A17"}));
-  sink.lines.clear();
-  EXPECT_FALSE(input::ParseLatLongField(sink, "9", "latitude", "37 75", value));
-  EXPECT_EQ(sink.lines, (std::vector<std::string>{"Bad number of minutes", "Bad input for latitude",
-                                                  "Found \"37 75\" at id 9"}));
-}
-
-TEST(ParseLatLongText, RealTextFirstThenAngle) {
-  EXPECT_EQ(input::ParseLatLongText(" -85.25").degrees, -85.25);
-  // "37.5 " is no real text (nothing may follow it) but an angle of one word
-  EXPECT_EQ(input::ParseLatLongText("37.5 ").degrees, 37.5);
-  EXPECT_EQ(input::ParseLatLongText("37d30m").degrees, 37.5);
-  const input::AngleReading bad = input::ParseLatLongText("37 61");
-  EXPECT_FALSE(bad.isRead);
-  EXPECT_EQ(bad.problem, "Bad number of minutes");
-  EXPECT_EQ(input::ParseLatLongText("N37").problem, "");
 }
 
 TEST(CutField, GivesAViewOfTheRecord) {
@@ -202,11 +62,9 @@ TEST(CutField, GivesAViewOfTheRecord) {
   EXPECT_TRUE(input::CutField(record, {20, -1}).text.empty());
 }
 
-// The lines a problem gives, as the dialogue shows them.
+// The lines a problem gives, as the faces show them.
 std::vector<std::string> Lines(const input::RecordProblem& problem) {
-  RecordingSink sink;
-  input::ReportRecordProblem(sink, problem);
-  return sink.lines;
+  return input::ProblemLines(problem);
 }
 
 using Kind = input::RecordProblem::Kind;
@@ -287,6 +145,8 @@ TEST(TakeLatLongRequest, TakesTheFieldsOrTellsWhichOneFails) {
   const LatLongRecordCase cases[] = {
       {"A17 37.5000 -85.2500", true,  37.5, -85.25, Kind::None, {}},
       {"A17 37 30 0 85 15 0 ", true,  37.5,  85.25, Kind::None, {}},
+      // a real with spaces after it is an angle of one word
+      {"A17 37.5    -85.25  ", true,  37.5, -85.25, Kind::None, {}},
       // the latitude is no number and no angle
       {"A17 37:30:0 -85.2500", false, 0, 0, Kind::BadLatLong,   {"Bad input for latitude", "Found \"37:30:0\" at id A17"}},
       // the longitude's minutes are outside 0..60
@@ -312,7 +172,7 @@ TEST(TakeLatLongRequest, TakesTheFieldsOrTellsWhichOneFails) {
   }
 }
 
-TEST(ReadRecord, ReadsEveryLineThenTellsTheEnd) {
+TEST(ReadRecordView, ReadsEveryLineThenTellsTheEnd) {
   char path[] = "/tmp/carter-input-test-XXXXXX";
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -329,8 +189,6 @@ TEST(ReadRecord, ReadsEveryLineThenTellsTheEnd) {
   }
   EXPECT_EQ(records, (std::vector<std::string>{"first", "second", "third", "", "last"}));
   EXPECT_EQ(input::ReadRecordView(file, storage, record), input::RecordStatus::End);
-  std::string copy;
-  EXPECT_EQ(input::ReadRecord(file, copy), input::RecordStatus::End);
   file.Close();
   ::unlink(path);
 }
@@ -342,7 +200,7 @@ struct ArrivedSignal : platform::SignalWatch {
   int ReadSignals() override { return SIGTERM; }
 };
 
-TEST(ReadRecord, ASignalWhileTheFileIsReadIsNoEndOfTheFile) {
+TEST(ReadRecordView, ASignalWhileTheFileIsReadIsNoEndOfTheFile) {
   char path[] = "/tmp/carter-input-test-XXXXXX";
   const int fd = ::mkstemp(path);
   ASSERT_GE(fd, 0);
@@ -354,7 +212,7 @@ TEST(ReadRecord, ASignalWhileTheFileIsReadIsNoEndOfTheFile) {
   std::string storage;
   std::string_view record;
   EXPECT_EQ(input::ReadRecordView(file, storage, record), input::RecordStatus::Interrupted);
-  EXPECT_EQ(input::ReadRecord(file, storage), input::RecordStatus::Interrupted);
+  EXPECT_EQ(input::ReadRecordView(file, storage, record), input::RecordStatus::Interrupted);
   EXPECT_EQ(file.Interrupted(), SIGTERM);
   file.Close();
   ::unlink(path);
