@@ -8,12 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "carter/carter.hpp"
 
@@ -38,38 +36,33 @@ int CodeOf(const carter::Error& error) {
   return static_cast<int>(error.code);
 }
 
-// A number as the command line writes it: 6 decimals, no padding.
-void AppendDegrees(std::string& out, double value) {
-  char text[400];
-  const int length = std::snprintf(text, sizeof text, "%.6f", value);
-  out.append(text, static_cast<std::size_t>(length));
-}
-
-// A latitude or longitude typed as a real or as degrees, minutes and seconds.
-carter::Result<double> ReadAngle(std::string_view text) {
-  const std::string copy(text);
-  char* end = nullptr;
-  const double value = std::strtod(copy.c_str(), &end);
-  if (copy.empty() || *end != '\0') {
-    return carter::Error{carter::ErrorCode::InvalidLocation, ""};
-  }
-  return value;
-}
-
-// The texts of a column block: count texts, each ended by a zero byte. Calls each(row, text)
-// and gives the texts found, which is less than count when the block ends early.
-template <typename Each>
-int ForEachText(const char* block, std::size_t size, int count, Each each) {
+// The texts of a column block: count texts, each ended by a zero byte; fewer when the block
+// ends early.
+std::vector<std::string_view> TextsOf(const char* block, std::size_t size, int count) {
+  std::vector<std::string_view> texts;
+  texts.reserve(static_cast<std::size_t>(count));
   std::size_t at = 0;
-  int row = 0;
-  for (; row < count && at < size; ++row) {
+  while (texts.size() < static_cast<std::size_t>(count) && at < size) {
     const void* end = std::memchr(block + at, '\0', size - at);
     const std::size_t stop =
         end == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(end) - block);
-    each(row, std::string_view(block + at, stop - at));
+    texts.emplace_back(block + at, stop - at);
     at = stop + 1;
   }
-  return row;
+  return texts;
+}
+
+// The failed rows of a column call: each row's code (0 where it converted) into codes, the
+// messages into messages, each ended by a zero byte, in the order of their rows.
+void PutRowErrors(const std::vector<carter::RowError>& failed, std::size_t count,
+                  std::uint8_t* codes, Text* messages) {
+  std::memset(codes, 0, count);
+  messages->bytes.clear();
+  for (const carter::RowError& row : failed) {
+    codes[row.row] = static_cast<std::uint8_t>(CodeOf(row.error));
+    messages->bytes += row.error.message;
+    messages->bytes += '\0';
+  }
 }
 
 // A location from seven numbers: nsFootage, nsLine, ewFootage, ewLine (the lines as character
@@ -197,7 +190,8 @@ EMSCRIPTEN_KEEPALIVE int carter_location_to_latlong(const int* fields, double* p
 
 // A location given as the seven numbers of carter_parse_carter as Carter text, into out.
 EMSCRIPTEN_KEEPALIVE int carter_format_carter(const int* fields, int expanded, Text* out) {
-  const carter::Result<std::string> result = carter::FormatCarter(LocationOf(fields), FormOf(expanded));
+  const carter::Result<std::string> result =
+      carter::FormatCarter(LocationOf(fields), FormOf(expanded));
   if (!result) {
     out->bytes = result.error().message;
     return CodeOf(result.error());
@@ -222,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE int carter_to_carter(double latitude, double longitude, int
 // A latitude or longitude text (a real, or degrees, minutes and seconds) into value.
 EMSCRIPTEN_KEEPALIVE int carter_parse_angle(const char* text, std::size_t size, double* value,
                                             Text* message) {
-  const carter::Result<double> result = ReadAngle({text, size});
+  const carter::Result<double> result = carter::ParseAngle({text, size});
   if (!result) {
     message->bytes = result.error().message;
     return CodeOf(result.error());
@@ -231,63 +225,63 @@ EMSCRIPTEN_KEEPALIVE int carter_parse_angle(const char* text, std::size_t size, 
   return 0;
 }
 
-// Numbers as the command line writes them, into out, each ended by a line feed; an empty text
-// for NaN (a row without a result).
-EMSCRIPTEN_KEEPALIVE void carter_format_degrees_many(const double* values, int count, Text* out) {
-  out->bytes.clear();
-  out->bytes.reserve(static_cast<std::size_t>(count) * 12);
+// Numbers as the command line writes them, with decimals places, into out, each ended by a line
+// feed; an empty text for NaN (a row without a result).
+EMSCRIPTEN_KEEPALIVE void carter_format_degrees_many(const double* values, int count, int decimals,
+                                                     Text* out) {
+  // Room for the longest text, so that each number is written straight into the block.
+  out->bytes.resize(carter::MaxDegreesTextLength + 1);
+  std::size_t used = 0;
   for (int row = 0; row < count; ++row) {
-    if (!std::isnan(values[row])) AppendDegrees(out->bytes, values[row]);
-    out->bytes += '\n';
+    if (out->bytes.size() - used < carter::MaxDegreesTextLength + 1) {
+      out->bytes.resize(out->bytes.size() * 2);
+    }
+    char* const at = out->bytes.data() + used;
+    char* end = std::isnan(values[row]) ? at : carter::WriteDegrees(at, values[row], decimals);
+    *end++ = '\n';
+    used = static_cast<std::size_t>(end - out->bytes.data());
   }
+  out->bytes.resize(used);
 }
 
-// Carter texts to points: the texts of block, each ended by a zero byte, into latitudes and
-// longitudes (NaN where a row failed) and codes (0 for success); the messages of the failed
-// rows into messages, each ended by a zero byte. Returns the texts found in the block.
+// The highest error code: codes run from 1 to it.
+EMSCRIPTEN_KEEPALIVE int carter_last_error_code() {
+  return static_cast<int>(carter::LastErrorCode);
+}
+
+// Carter texts to points by the engine's column call: the texts of block, each ended by a zero
+// byte, into latitudes and longitudes (NaN where a row failed) and codes (0 for success); the
+// messages of the failed rows into messages, each ended by a zero byte. Returns the texts found
+// in the block; nothing is converted when they are fewer than count.
 EMSCRIPTEN_KEEPALIVE int carter_to_latlong_many(const char* block, std::size_t size, int count,
                                                 int layout, int lenient, double* latitudes,
                                                 double* longitudes, std::uint8_t* codes,
                                                 Text* messages) {
-  const carter::ReadOptions options{LayoutOf(layout), lenient != 0};
-  constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-  messages->bytes.clear();
-  return ForEachText(block, size, count, [&](int row, std::string_view text) {
-    const carter::Result<carter::LatLong> point = carter::ToLatLong(text, options);
-    if (point) {
-      latitudes[row] = point.value().latitude;
-      longitudes[row] = point.value().longitude;
-      codes[row] = 0;
-    } else {
-      latitudes[row] = longitudes[row] = notANumber;
-      codes[row] = static_cast<std::uint8_t>(CodeOf(point.error()));
-      messages->bytes += point.error().message;
-      messages->bytes += '\0';
-    }
-  });
+  const std::vector<std::string_view> texts = TextsOf(block, size, count);
+  if (texts.size() != static_cast<std::size_t>(count)) return static_cast<int>(texts.size());
+  const std::vector<carter::RowError> failed =
+      carter::ToLatLongMany(texts.data(), texts.size(), latitudes, longitudes,
+                            carter::ReadOptions{LayoutOf(layout), lenient != 0});
+  PutRowErrors(failed, texts.size(), codes, messages);
+  return count;
 }
 
-// Points to Carter texts: the texts into texts, each ended by a zero byte (empty where a row
-// failed), codes (0 for success), the messages of the failed rows into messages, each ended by
-// a zero byte.
+// Points to Carter texts by the engine's column call: the texts into texts, each ended by a zero
+// byte (empty where a row failed), codes (0 for success), the messages of the failed rows into
+// messages, each ended by a zero byte.
 EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const double* longitudes,
                                                 int count, int expanded, std::uint8_t* codes,
                                                 Text* texts, Text* messages) {
-  const carter::TextForm form = FormOf(expanded);
+  const auto rows = static_cast<std::size_t>(count);
+  std::string slots(rows * carter::MaxCarterTextLength, '\0');
+  std::vector<std::size_t> lengths(rows);
+  const std::vector<carter::RowError> failed = carter::ToCarterMany(
+      latitudes, longitudes, rows, FormOf(expanded), slots.data(), lengths.data());
+  PutRowErrors(failed, rows, codes, messages);
   texts->bytes.clear();
-  messages->bytes.clear();
-  texts->bytes.reserve(static_cast<std::size_t>(count) * 21);
-  for (int row = 0; row < count; ++row) {
-    const carter::Result<std::string> text =
-        carter::ToCarter(carter::LatLong{latitudes[row], longitudes[row]}, form);
-    if (text) {
-      texts->bytes += text.value();
-      codes[row] = 0;
-    } else {
-      codes[row] = static_cast<std::uint8_t>(CodeOf(text.error()));
-      messages->bytes += text.error().message;
-      messages->bytes += '\0';
-    }
+  texts->bytes.reserve(rows * 21);
+  for (std::size_t row = 0; row < rows; ++row) {
+    texts->bytes.append(slots, row * carter::MaxCarterTextLength, lengths[row]);
     texts->bytes += '\0';
   }
 }
@@ -298,20 +292,19 @@ EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const d
 EMSCRIPTEN_KEEPALIVE int carter_parse_angle_many(const char* block, std::size_t size, int count,
                                                  double* values, std::uint8_t* codes,
                                                  Text* messages) {
-  constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-  messages->bytes.clear();
-  return ForEachText(block, size, count, [&](int row, std::string_view text) {
-    const carter::Result<double> value = ReadAngle(text);
+  const std::vector<std::string_view> texts = TextsOf(block, size, count);
+  std::vector<carter::RowError> failed;
+  for (std::size_t row = 0; row < texts.size(); ++row) {
+    const carter::Result<double> value = carter::ParseAngle(texts[row]);
     if (value) {
       values[row] = value.value();
-      codes[row] = 0;
     } else {
-      values[row] = notANumber;
-      codes[row] = static_cast<std::uint8_t>(CodeOf(value.error()));
-      messages->bytes += value.error().message;
-      messages->bytes += '\0';
+      values[row] = std::nan("");
+      failed.push_back({row, value.error()});
     }
-  });
+  }
+  PutRowErrors(failed, texts.size(), codes, messages);
+  return static_cast<int>(texts.size());
 }
 
 }  // extern "C"

@@ -49,9 +49,11 @@ export interface Carter {
   locationToLatLong(location: CarterLocation): LatLong;
   formatCarter(location: CarterLocation, options?: WriteOptions): string;
   parseAngle(text: string): number;
-  parseAngleMany(texts: Iterable<string>): { values: Float64Array; errors: (string | null)[] };
-  formatDegrees(value: number): string;
-  formatDegreesMany(values: ArrayLike<number>): string[];
+  parseAngleMany(texts: Iterable<string>): {
+    values: Float64Array; errors: (string | null)[]; codes: (string | null)[];
+  };
+  formatDegrees(value: number, decimals?: number): string;
+  formatDegreesMany(values: ArrayLike<number>, decimals?: number): string[];
   sectionInState(letterIndex: number, number: number): boolean;
   readonly rowLetters: readonly string[];
 }

@@ -21,8 +21,6 @@ export class CarterError extends Error {
 // The layouts of Carter text, as the engine numbers them.
 const Layouts = { auto: 0, feetFirst: 1, sectionFirst: 2 };
 const LayoutNames = ['auto', 'feetFirst', 'sectionFirst'];
-// The engine's error codes run from 1 to this.
-const LastErrorCode = 22;
 // Longest UTF-8 text of one JavaScript character (a UTF-16 unit).
 const BytesPerUnit = 3;
 
@@ -61,7 +59,8 @@ function makeCarter(engine) {
     return decoder.decode(heap().subarray(data, data + size));
   };
   const codeNames = [null];
-  for (let code = 1; code <= LastErrorCode; ++code) {
+  const lastErrorCode = engine._carter_last_error_code();
+  for (let code = 1; code <= lastErrorCode; ++code) {
     engine._carter_error_code_name(code, text);
     codeNames.push(textValue(text));
   }
@@ -264,7 +263,8 @@ function makeCarter(engine) {
       return new Float64Array(heap().buffer, scratch, 1)[0];
     },
 
-    // parseAngle of a column: {values, errors}.
+    // parseAngle of a column: {values, errors, codes}, values NaN where a text is no angle,
+    // errors null or the message, codes null or the name of the error's code.
     parseAngleMany(texts) {
       texts = checkTexts(texts, 'the angles');
       const count = texts.length;
@@ -281,17 +281,19 @@ function makeCarter(engine) {
       } finally {
         engine._carter_free(out);
       }
-      return { values, errors: errorsOf(codes, count) };
+      return { values, errors: errorsOf(codes, count), codes: Array.from(codes, (code) => (code === 0 ? null : codeNames[code])) };
     },
 
-    // Numbers as the carter command line writes them, 6 decimals ("36.730037"); '' for NaN.
-    formatDegreesMany(values) {
+    // Numbers as the carter command line writes them, with decimals places (6 unless given,
+    // "36.730037"), rounded half away from zero on the exact value; '' for NaN.
+    formatDegreesMany(values, decimals = 6) {
       values = Float64Array.from(values);
+      decimals = Math.trunc(numberOf(decimals, 'the decimals'));
       const count = values.length;
       const input = engine._carter_alloc(count * 8 + 1);
       try {
         new Float64Array(heap().buffer, input, count).set(values);
-        engine._carter_format_degrees_many(input, count, second);
+        engine._carter_format_degrees_many(input, count, decimals, second);
       } finally {
         engine._carter_free(input);
       }
@@ -299,8 +301,8 @@ function makeCarter(engine) {
       return written.length === 0 ? [] : written.slice(0, -1).split('\n');
     },
 
-    formatDegrees(value) {
-      return carter.formatDegreesMany([numberOf(value, 'the value')])[0];
+    formatDegrees(value, decimals = 6) {
+      return carter.formatDegreesMany([numberOf(value, 'the value')], decimals)[0];
     },
 
     // Whether the 5-minute section of row letterIndex (0..32, A..GG) and number (0..91) lies in

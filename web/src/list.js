@@ -154,11 +154,10 @@ export async function convertTable(carter, table, columns, options = {}, progres
   const errors = table.problems.slice();
   const texts = columns.direction === 'toCarter' ? new Array(count).fill(null) : null;
   const hasPoint = new Uint8Array(count);
-  let layout = options.layout ?? 'auto';
   for (let start = 0; start < count; start += ChunkRows) {
     const end = Math.min(count, start + ChunkRows);
     if (columns.direction === 'toLatLong') {
-      layout = convertCarterChunk(carter, table, columns, start, end, layout, options, latitudes, longitudes, errors, hasPoint);
+      convertCarterChunk(carter, table, columns, start, end, options, latitudes, longitudes, errors, hasPoint);
     } else {
       convertPointChunk(carter, table, columns, start, end, options, latitudes, longitudes, texts, errors, hasPoint);
     }
@@ -168,9 +167,9 @@ export async function convertTable(carter, table, columns, options = {}, progres
   return { direction: columns.direction, latitudes, longitudes, texts, errors, hasPoint, count };
 }
 
-// The layout of a list told from its first text that tells one, and kept, as the command line
-// does; the rows before that text fail with their own message.
-function convertCarterChunk(carter, table, columns, start, end, layout, options, latitudes, longitudes, errors, hasPoint) {
+// The Carter texts of rows start..end by the engine's column call; under layout auto each
+// text's layout is told from that text alone.
+function convertCarterChunk(carter, table, columns, start, end, options, latitudes, longitudes, errors, hasPoint) {
   const rows = [];
   const texts = [];
   for (let row = start; row < end; ++row) {
@@ -178,20 +177,9 @@ function convertCarterChunk(carter, table, columns, start, end, layout, options,
     rows.push(row);
     texts.push(table.records[row][columns.carter]);
   }
-  let from = 0;
-  if (layout === 'auto') {
-    while (from < texts.length && layout === 'auto') {
-      try {
-        layout = carter.detectLayout(texts[from]);
-      } catch (error) {
-        errors[rows[from]] = error.message;
-        ++from;
-      }
-    }
-  }
-  const result = carter.toLatLongMany(from === 0 ? texts : texts.slice(from), { layout, lenient: options.lenient });
-  for (let i = 0; i < result.errors.length; ++i) {
-    const row = rows[from + i];
+  const result = carter.toLatLongMany(texts, { layout: options.layout ?? 'auto', lenient: options.lenient });
+  for (let i = 0; i < rows.length; ++i) {
+    const row = rows[i];
     if (result.errors[i] === null) {
       latitudes[row] = result.latitudes[i];
       longitudes[row] = result.longitudes[i];
@@ -200,7 +188,13 @@ function convertCarterChunk(carter, table, columns, start, end, layout, options,
       errors[row] = result.errors[i];
     }
   }
-  return layout;
+}
+
+// The message of an angle text that cannot be read, in the command line's words: the engine's
+// message is added where it says which part is out of range.
+export function angleProblem(name, text, code, message) {
+  const range = code === 'MinutesOutOfRange' || code === 'SecondsOutOfRange';
+  return `Bad input for ${name}, "${text}"${range ? `: ${message}` : ''}`;
 }
 
 function convertPointChunk(carter, table, columns, start, end, options, latitudes, longitudes, carterTexts, errors, hasPoint) {
@@ -233,10 +227,12 @@ function convertPointChunk(carter, table, columns, start, end, options, latitude
   const pointLatitudes = [];
   const pointLongitudes = [];
   for (let i = 0; i < rows.length; ++i) {
-    const bad = readLatitudes.errors[i] !== null ? ['latitude', latitudeTexts[i], readLatitudes.errors[i]]
-      : readLongitudes.errors[i] !== null ? ['longitude', longitudeTexts[i], readLongitudes.errors[i]] : null;
-    if (bad) {
-      errors[rows[i]] = `Bad input for ${bad[0]}, "${bad[1]}"${bad[2] ? `: ${bad[2]}` : ''}`;
+    if (readLatitudes.errors[i] !== null) {
+      errors[rows[i]] = angleProblem('latitude', latitudeTexts[i], readLatitudes.codes[i], readLatitudes.errors[i]);
+      continue;
+    }
+    if (readLongitudes.errors[i] !== null) {
+      errors[rows[i]] = angleProblem('longitude', longitudeTexts[i], readLongitudes.codes[i], readLongitudes.errors[i]);
       continue;
     }
     pointRows.push(rows[i]);

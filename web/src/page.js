@@ -4,7 +4,7 @@ import readXlsxFile from 'read-excel-file/universal';
 import loadCarter from './carter.js';
 import { makeGrid } from './grid.js';
 import {
-  columnsOf, convertTable, readDelimited, readLines, readSheetRows, splitLatLong, writeCsv,
+  angleProblem, columnsOf, convertTable, readDelimited, readLines, readSheetRows, splitLatLong, writeCsv,
   writeGeoJson,
 } from './list.js';
 import { makeMap } from './map.js';
@@ -115,7 +115,7 @@ function readAngle(carter, text, name) {
   try {
     return carter.parseAngle(text);
   } catch (error) {
-    error.message = `Bad input for ${name}, "${text}"${error.message ? `: ${error.message}` : ''}`;
+    error.message = angleProblem(name, text, error.code, error.message);
     throw error;
   }
 }

@@ -74,6 +74,68 @@ test('points give the native engine\'s Carter texts and messages', { skip: !nati
   }
 });
 
+test('angle texts, reals and degrees-minutes-seconds, give the native engine\'s values and messages', { skip: !native }, () => {
+  const next = random(19);
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const digits = (count) => Array.from({ length: count }, () => Math.floor(next() * 10)).join('');
+  const forms = [
+    // Reals: short, long (more digits than a double holds, read by the slow path), exponents.
+    () => `${pick(['', '-', '+', ' '])}${digits(1 + Math.floor(next() * 3))}.${digits(Math.floor(next() * 9))}`,
+    () => `${pick(['', '-'])}${digits(2)}.${digits(16 + Math.floor(next() * 30))}`,
+    () => `${digits(1 + Math.floor(next() * 20))}${pick(['e', 'E'])}${pick(['', '-', '+'])}${Math.floor(next() * 80)}`,
+    () => `0.${'0'.repeat(Math.floor(next() * 40))}${digits(20)}e-${Math.floor(next() * 64)}`,
+    // Degrees, minutes and seconds, some minutes or seconds out of range.
+    () => `${pick(['', '-'])}${Math.floor(next() * 90)}${pick([' ', 'd', 'D', ','])}${Math.floor(next() * 62)}${pick([' ', 'm', "M", ','])}${(next() * 62).toFixed(Math.floor(next() * 4))}${pick(['', 's', 'S'])}`,
+    () => `${Math.floor(next() * 90)} ${(next() * 61).toFixed(2)}`,
+    () => `${Math.floor(next() * 90)}d${Math.floor(next() * 60)}m${Math.floor(next() * 60)}s${pick(['', ' extra'])}`,
+    // Not angles.
+    () => pick(['', ' ', 'N37', '37.5 ', '37,5,5,5', '--5', '1e', '.', 'abc', '37°30\'']),
+  ];
+  const texts = Array.from({ length: Count }, () => pick(forms)());
+  const expected = run('angle', texts);
+  const { values, errors } = carter.parseAngleMany(texts);
+  for (let i = 0; i < Count; ++i) {
+    assert.equal(errors[i] === null ? bits(values[i]) : `! ${errors[i]}`, expected[i], JSON.stringify(texts[i]));
+  }
+});
+
+test('numbers are written as the native engine writes them, halves and signs of zero too', { skip: !native }, () => {
+  const next = random(23);
+  const view = new DataView(new ArrayBuffer(8));
+  const values = [];
+  const decimals = [];
+  for (let i = 0; i < Count; ++i) {
+    const form = next();
+    let value;
+    if (form < 0.3) {
+      // Near a half of the last decimal written: the exact value decides.
+      value = (Math.floor(next() * 2e8) + 0.5) / 1e6 * (next() < 0.5 ? -1 : 1);
+    } else if (form < 0.4) {
+      value = -next() * 1e-6;  // negative, rounding to zero
+    } else if (form < 0.5) {
+      view.setBigUint64(0, BigInt(Math.floor(next() * 2 ** 32)) << 32n | BigInt(Math.floor(next() * 2 ** 32)));
+      value = view.getFloat64(0);  // any bits: huge, tiny, subnormal, NaN
+    } else {
+      value = (36 + next() * 4) * (next() < 0.5 ? -1 : 1);
+    }
+    values.push(value);
+    decimals.push(form < 0.8 ? 6 : Math.floor(next() * 22) - 2);
+  }
+  values.push(0, -0, Infinity, -Infinity, NaN, 36.0000005, -36.0000005, 2 ** 63, Number.MAX_VALUE);
+  while (decimals.length < values.length) decimals.push(6);
+  const lines = values.map((value, i) => `${bits(value)} ${decimals[i]}`);
+  const expected = run('degrees', lines);
+  for (let i = 0; i < values.length; ++i) {
+    // NaN rows are written '' by the column call, so each number goes by itself here.
+    if (Number.isNaN(values[i])) continue;
+    assert.equal(carter.formatDegrees(values[i], decimals[i]), expected[i], lines[i]);
+  }
+  const sixes = values.filter((value, i) => decimals[i] === 6 && !Number.isNaN(value));
+  const many = carter.formatDegreesMany(sixes);
+  const single = sixes.map((value) => carter.formatDegrees(value));
+  assert.deepEqual(many, single);
+});
+
 test('single calls throw CarterError with the code\'s name and the message', () => {
   const cases = [
     ['1200FNL 300FNL 10-C-23', 'EastWestMissing', 'Error: east or west footages missing'],
@@ -89,4 +151,21 @@ test('single calls throw CarterError with the code\'s name and the message', () 
   assert.deepEqual(carter.toLatLong('1200FNL 300FEL 10-C-23 REMARK', { lenient: true }),
     carter.toLatLong('1200FNL 300FEL 10-C-23'));
   assert.equal(carter.toCarter(37.51, -85.03, { expanded: true }), '2427 FNL x 0967 FWL 22- M-54');
+  const angles = [
+    ['37 30 36', 37.51], ['85d1m48s', 85.03], ['-85 1 48', -85.03], ['37.51', 37.51],
+  ];
+  for (const [text, value] of angles) assert.equal(carter.parseAngle(text), value, text);
+  for (const [text, code] of [['N37', 'AngleUnreadable'], ['37 60', 'MinutesOutOfRange'], ['37 30 60', 'SecondsOutOfRange']]) {
+    assert.throws(() => carter.parseAngle(text), { name: 'CarterError', code }, text);
+  }
+});
+
+test('the column call reads each Carter text\'s layout by itself', () => {
+  const texts = ['1200FNL 300FEL 10-C-23', '10-C-23 1200FNL 300FEL', 'ABC', '0450FSL1200FWL05 C34'];
+  const { latitudes, errors } = carter.toLatLongMany(texts);
+  assert.deepEqual(errors, [null, null, "Error: can't tell format of Carter coordinates", null]);
+  assert.equal(latitudes[1], latitudes[0]);
+  const fixed = carter.toLatLongMany(texts, { layout: 'feetFirst' });
+  assert.equal(fixed.errors[0], null);
+  assert.notEqual(fixed.errors[1], null);
 });

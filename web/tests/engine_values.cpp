@@ -1,9 +1,10 @@
 // The native engine's exact results, for the test that the WebAssembly engine gives the same:
 // "latlong" reads one Carter text a line and writes the bits of both doubles in hexadecimal, or
 // "! " and the message; "carter" reads the bits of a latitude and a longitude a line and writes
-// the Carter text, or "! " and the message.
+// the Carter text, or "! " and the message; "angle" reads one angle text a line and writes the
+// bits of its value, or "! " and the message; "degrees" reads the bits of a number and a count of
+// decimals a line and writes the number's text.
 #include <carter/carter.hpp>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -27,10 +28,22 @@ double ValueOf(std::uint64_t bits) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool toLatLong = argc > 1 && std::string(argv[1]) == "latlong";
+  const std::string mode = argc > 1 ? argv[1] : "";
   std::string line;
   while (std::getline(std::cin, line)) {
-    if (toLatLong) {
+    if (mode == "angle") {
+      const carter::Result<double> angle = carter::ParseAngle(line);
+      if (angle) {
+        std::printf("%016" PRIx64 "\n", BitsOf(angle.value()));
+      } else {
+        std::printf("! %s\n", angle.error().message.c_str());
+      }
+    } else if (mode == "degrees") {
+      std::uint64_t bits = 0;
+      int decimals = 0;
+      std::sscanf(line.c_str(), "%" SCNx64 " %d", &bits, &decimals);
+      std::printf("%s\n", carter::FormatDegrees(ValueOf(bits), decimals).c_str());
+    } else if (mode == "latlong") {
       const carter::Result<carter::LatLong> point = carter::ToLatLong(line);
       if (point) {
         std::printf("%016" PRIx64 " %016" PRIx64 "\n", BitsOf(point.value().latitude),

@@ -78,7 +78,7 @@ const Wells = 'API,Carter,Operator\n'
   + '16-001-00001,1200FNL 300FEL 10-C-23,"Smith, J."\n'
   + '16-001-00002,0450FSL1200FWL05 C34,"Jones ""the elder"""\n'
   + '16-001-00003,1200FNL 300FNL 10-C-23,Jones\n'
-  + '16-001-00004,"10-C-23 1200FNL 300FEL",Jones\n'
+  + '16-001-00004,"1200FNL 300FEL 10-C-23 plugged",Jones\n'
   + '16-001-00005,1200FNL 300FEL 10-GG-91,"two\nlines"\n'
   + '16-001-00006,0450FSL1200FWL05 C34\n';
 
@@ -94,6 +94,11 @@ for (const origin of Object.keys(origins)) {
         ['37.51, -85.03', ['Carter coordinate: 2427FNL0967FWL22 M54', 'Expanded form: 2427 FNL x 0967 FWL 22- M-54']],
         ['37.51 -85.03', ['Carter coordinate: 2427FNL0967FWL22 M54']],
         ['40, -85', ['Latitude  40.000000 is outside of Kentucky']],
+        ['37 30 36, 85d1m48s', ['Carter coordinate: 2427FNL0967FWL22 M54', 'Latitude, longitude (NAD27): 37.510000, 85.030000']],
+        ['37 30 36 -85 1 48', ['Carter coordinate: 2427FNL0967FWL22 M54']],
+        ['37 61, -85.03', ['Bad input for latitude, "37 61": Bad number of minutes']],
+        ['37.51, 85 1 60', ['Bad input for longitude, "85 1 60": Bad number of seconds']],
+        ['37.5.5, -85', ['Bad input for latitude, "37.5.5"']],
       ];
       for (const [text, lines] of cases) {
         await page.fill('#coordinate', text);
@@ -115,8 +120,8 @@ for (const origin of Object.keys(origins)) {
       await expect(page.locator('#table tbody tr')).toHaveCount(6);
       await page.check('#failures-only');
       await expect(page.locator('#table tbody tr')).toHaveCount(4);
-      // The first text fixes the layout, feet first: the section-first row fails, as in the program.
       await expect(page.locator('#table tbody')).toContainText('record has 2 fields, the header 3');
+      await expect(page.locator('#table tbody')).toContainText('Unexpected text after Carter coordinate, "plugged"');
       expect(await page.evaluate(() => window.carterPage.map.pointCount())).toBe(2);
       expect((await downloaded(page, '#download-csv')).equals(native(['to-latlong', '--from', 'csv', '--to', 'csv'], Wells))).toBe(true);
       expect((await downloaded(page, '#download-geojson')).equals(native(['to-latlong', '--from', 'csv', '--to', 'geojson'], Wells))).toBe(true);
@@ -141,7 +146,7 @@ for (const origin of Object.keys(origins)) {
 
     test('a chosen TSV file and a list of latitudes and longitudes', async ({ page }) => {
       const { foreign } = await open(page, origin);
-      const tsv = 'id\tcarter\n1\t1200FNL 300FEL 10-C-23\n2\tnot a coordinate\n3\t0450FSL1200FWL05 C34\n';
+      const tsv = 'id\tcarter\n1\tnot a coordinate\n2\t1200FNL 300FEL 10-C-23\n3\t0450FSL1200FWL05 C34\n';
       let before = await runs(page);
       await page.setInputFiles('#file', { name: 'wells.tsv', mimeType: 'text/tab-separated-values', buffer: Buffer.from(tsv) });
       await afterRun(page, before);
@@ -169,6 +174,20 @@ for (const origin of Object.keys(origins)) {
     });
   });
 }
+
+test('each Carter text of a list is read in its own layout unless one is chosen', async ({ page }) => {
+  await open(page, 'file');
+  const list = 'carter\n1200FNL 300FEL 10-C-23\n10-C-23 1200FNL 300FEL\n';
+  let before = await runs(page);
+  await page.fill('#paste', list);
+  await afterRun(page, before);
+  await expect(page.locator('#list-status')).toContainText('2 rows, 2 converted, 0 failed');
+  await expect(page.locator('#table tbody tr').nth(1)).toContainText('36.730037');
+  before = await runs(page);
+  await page.selectOption('#layout', 'feetFirst');
+  await afterRun(page, before);
+  await expect(page.locator('#list-status')).toContainText('2 rows, 1 converted, 1 failed');
+});
 
 test('the map shows a point for each converted row, and its row on hover', async ({ page }) => {
   await open(page, 'file');
