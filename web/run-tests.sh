@@ -19,7 +19,7 @@ c++ -std=c++17 -O2 -Iinclude web/tests/engine_values.cpp build/release/src/carte
 
 cd web
 CARTER_ENGINE_VALUES=../build/web-native/engine_values CARTER_SITE=../build/web/site \
-  node --test tests/engine.test.mjs
+  node --test tests/engine.test.mjs tests/list.test.mjs
 CARTER_SITE=../build/web/site CARTER_PROGRAM=../build/release/carter npx --no-install playwright test
 # The package packs from the built folder.
 (cd ../build/web/site && npm pack --dry-run >/dev/null)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "carter/carter.hpp"
@@ -52,16 +53,24 @@ std::vector<std::string_view> TextsOf(const char* block, std::size_t size, int c
   return texts;
 }
 
-// The failed rows of a column call: each row's code (0 where it converted) into codes, the
-// messages into messages, each ended by a zero byte, in the order of their rows.
+// The failed rows of a column call, each message written once however many rows share it (a
+// list often fails many times alike): into outcomes, per row, 0 where it converted, else 1 plus
+// the number of its message; into messages the distinct messages in the order met, each its
+// code as one byte, the text and a zero byte.
 void PutRowErrors(const std::vector<carter::RowError>& failed, std::size_t count,
-                  std::uint8_t* codes, Text* messages) {
-  std::memset(codes, 0, count);
+                  std::uint32_t* outcomes, Text* messages) {
+  std::memset(outcomes, 0, count * sizeof *outcomes);
   messages->bytes.clear();
+  std::unordered_map<std::string_view, std::uint32_t> numbers;
   for (const carter::RowError& row : failed) {
-    codes[row.row] = static_cast<std::uint8_t>(CodeOf(row.error));
-    messages->bytes += row.error.message;
-    messages->bytes += '\0';
+    const auto [entry, added] =
+        numbers.try_emplace(row.error.message, static_cast<std::uint32_t>(numbers.size()));
+    if (added) {
+      messages->bytes += static_cast<char>(CodeOf(row.error));
+      messages->bytes += row.error.message;
+      messages->bytes += '\0';
+    }
+    outcomes[row.row] = entry->second + 1;
   }
 }
 
@@ -250,34 +259,34 @@ EMSCRIPTEN_KEEPALIVE int carter_last_error_code() {
 }
 
 // Carter texts to points by the engine's column call: the texts of block, each ended by a zero
-// byte, into latitudes and longitudes (NaN where a row failed) and codes (0 for success); the
-// messages of the failed rows into messages, each ended by a zero byte. Returns the texts found
-// in the block; nothing is converted when they are fewer than count.
+// byte, into latitudes and longitudes (NaN where a row failed); the failures into outcomes and
+// messages as PutRowErrors writes them. Returns the texts found in the block; nothing is
+// converted when they are fewer than count.
 EMSCRIPTEN_KEEPALIVE int carter_to_latlong_many(const char* block, std::size_t size, int count,
                                                 int layout, int lenient, double* latitudes,
-                                                double* longitudes, std::uint8_t* codes,
+                                                double* longitudes, std::uint32_t* outcomes,
                                                 Text* messages) {
   const std::vector<std::string_view> texts = TextsOf(block, size, count);
   if (texts.size() != static_cast<std::size_t>(count)) return static_cast<int>(texts.size());
   const std::vector<carter::RowError> failed =
       carter::ToLatLongMany(texts.data(), texts.size(), latitudes, longitudes,
                             carter::ReadOptions{LayoutOf(layout), lenient != 0});
-  PutRowErrors(failed, texts.size(), codes, messages);
+  PutRowErrors(failed, texts.size(), outcomes, messages);
   return count;
 }
 
 // Points to Carter texts by the engine's column call: the texts into texts, each ended by a zero
-// byte (empty where a row failed), codes (0 for success), the messages of the failed rows into
-// messages, each ended by a zero byte.
+// byte (empty where a row failed); the failures into outcomes and messages as PutRowErrors
+// writes them.
 EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const double* longitudes,
-                                                int count, int expanded, std::uint8_t* codes,
+                                                int count, int expanded, std::uint32_t* outcomes,
                                                 Text* texts, Text* messages) {
   const auto rows = static_cast<std::size_t>(count);
   std::string slots(rows * carter::MaxCarterTextLength, '\0');
   std::vector<std::size_t> lengths(rows);
   const std::vector<carter::RowError> failed = carter::ToCarterMany(
       latitudes, longitudes, rows, FormOf(expanded), slots.data(), lengths.data());
-  PutRowErrors(failed, rows, codes, messages);
+  PutRowErrors(failed, rows, outcomes, messages);
   texts->bytes.clear();
   texts->bytes.reserve(rows * 21);
   for (std::size_t row = 0; row < rows; ++row) {
@@ -287,10 +296,10 @@ EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const d
 }
 
 // Angle texts to numbers: the texts of block, each ended by a zero byte, into values (NaN where
-// a text is no angle) and codes; the messages of the failed rows into messages, each ended by a
-// zero byte. Returns the texts found in the block.
+// a text is no angle); the failures into outcomes and messages as PutRowErrors writes them.
+// Returns the texts found in the block.
 EMSCRIPTEN_KEEPALIVE int carter_parse_angle_many(const char* block, std::size_t size, int count,
-                                                 double* values, std::uint8_t* codes,
+                                                 double* values, std::uint32_t* outcomes,
                                                  Text* messages) {
   const std::vector<std::string_view> texts = TextsOf(block, size, count);
   std::vector<carter::RowError> failed;
@@ -303,7 +312,7 @@ EMSCRIPTEN_KEEPALIVE int carter_parse_angle_many(const char* block, std::size_t 
       failed.push_back({row, value.error()});
     }
   }
-  PutRowErrors(failed, texts.size(), codes, messages);
+  PutRowErrors(failed, texts.size(), outcomes, messages);
   return static_cast<int>(texts.size());
 }
 

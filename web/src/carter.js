@@ -113,16 +113,23 @@ function makeCarter(engine) {
     return value.length === 0 ? [] : value.slice(0, -1).split('\0');
   };
 
-  // A column call with its outputs: doubles, codes; returns the messages of the failed rows
-  // spread over an array of null or message.
-  const errorsOf = (codes, count) => {
+  // The failures of a column call: outcomes (per row 0, or 1 plus the number of its message)
+  // and the distinct messages in text, each its code as one character before the message.
+  // {errors, codes}: per row null or the message, and null or the name of its code.
+  const failuresOf = (outcomes, count) => {
+    const entries = textsOf(text);
+    const messages = entries.map((entry) => entry.slice(1));
+    const names = entries.map((entry) => codeNames[entry.charCodeAt(0)] ?? 'Unknown');
     const errors = new Array(count).fill(null);
-    const messages = textsOf(text);
-    let next = 0;
+    const codes = new Array(count).fill(null);
     for (let row = 0; row < count; ++row) {
-      if (codes[row] !== 0) errors[row] = messages[next++];
+      const outcome = outcomes[row];
+      if (outcome !== 0) {
+        errors[row] = messages[outcome - 1];
+        codes[row] = names[outcome - 1];
+      }
     }
-    return errors;
+    return { errors, codes };
   };
 
   // A location's seven fields into the scratch room, as the engine takes them.
@@ -167,8 +174,8 @@ function makeCarter(engine) {
       const count = texts.length;
       const latitudes = new Float64Array(count);
       const longitudes = new Float64Array(count);
-      const codes = new Uint8Array(count);
-      const out = engine._carter_alloc(count * 17 + 1);
+      const outcomes = new Uint32Array(count);
+      const out = engine._carter_alloc(count * 20 + 8);
       try {
         withTexts(texts, (pointer, size) => {
           const found = engine._carter_to_latlong_many(
@@ -178,11 +185,11 @@ function makeCarter(engine) {
         const memory = heap().buffer;
         latitudes.set(new Float64Array(memory, out, count));
         longitudes.set(new Float64Array(memory, out + count * 8, count));
-        codes.set(new Uint8Array(memory, out + count * 16, count));
+        outcomes.set(new Uint32Array(memory, out + count * 16, count));
       } finally {
         engine._carter_free(out);
       }
-      return { latitudes, longitudes, errors: errorsOf(codes, count) };
+      return { latitudes, longitudes, errors: failuresOf(outcomes, count).errors };
     },
 
     // Points to Carter texts: {texts, errors}, the text or null, and null or the row's message.
@@ -194,21 +201,21 @@ function makeCarter(engine) {
         throw new TypeError('as many latitudes as longitudes are needed');
       }
       const count = latitudes.length;
-      const input = engine._carter_alloc(count * 17 + 1);
-      const codes = new Uint8Array(count);
+      const input = engine._carter_alloc(count * 20 + 8);
+      const outcomes = new Uint32Array(count);
       try {
         const memory = () => heap().buffer;
         new Float64Array(memory(), input, count).set(latitudes);
         new Float64Array(memory(), input + count * 8, count).set(longitudes);
         engine._carter_to_carter_many(input, input + count * 8, count, options.expanded ? 1 : 0,
           input + count * 16, second, text);
-        codes.set(new Uint8Array(memory(), input + count * 16, count));
+        outcomes.set(new Uint32Array(memory(), input + count * 16, count));
       } finally {
         engine._carter_free(input);
       }
       const written = textsOf(second);
-      const texts = written.map((value, row) => (codes[row] === 0 ? value : null));
-      return { texts, errors: errorsOf(codes, count) };
+      const texts = written.map((value, row) => (outcomes[row] === 0 ? value : null));
+      return { texts, errors: failuresOf(outcomes, count).errors };
     },
 
     // The layout of a Carter text, 'feetFirst' or 'sectionFirst'; a CarterError when it cannot
@@ -269,19 +276,19 @@ function makeCarter(engine) {
       texts = checkTexts(texts, 'the angles');
       const count = texts.length;
       const values = new Float64Array(count);
-      const codes = new Uint8Array(count);
-      const out = engine._carter_alloc(count * 9 + 1);
+      const outcomes = new Uint32Array(count);
+      const out = engine._carter_alloc(count * 12 + 8);
       try {
         withTexts(texts, (pointer, size) => {
           const found = engine._carter_parse_angle_many(pointer, size, count, out, out + count * 8, text);
           if (found !== count) throw new TypeError('the angles must not hold a zero character');
         });
         values.set(new Float64Array(heap().buffer, out, count));
-        codes.set(new Uint8Array(heap().buffer, out + count * 8, count));
+        outcomes.set(new Uint32Array(heap().buffer, out + count * 8, count));
       } finally {
         engine._carter_free(out);
       }
-      return { values, errors: errorsOf(codes, count), codes: Array.from(codes, (code) => (code === 0 ? null : codeNames[code])) };
+      return { values, ...failuresOf(outcomes, count) };
     },
 
     // Numbers as the carter command line writes them, with decimals places (6 unless given,

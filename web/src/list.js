@@ -38,22 +38,53 @@ function guessFormat(text) {
   return { delimiter: preview.meta.delimiter, newline: preview.meta.linebreak };
 }
 
+// Characters of text parsed between two looks at the clock, so that the page keeps answering.
+export const ParseChunkSize = 1 << 22;
+
+// The rows of delimited text by Papa Parse, a chunk of characters at a time with a pause after
+// each (progress(fraction) is called then). Resolves to {rows, errors}, the errors' rows counted
+// over the whole text.
+function parseInChunks(text, format, chunkSize, progress) {
+  return new Promise((resolve, reject) => {
+    const rows = [];
+    const errors = [];
+    Papa.parse(text, {
+      delimiter: format.delimiter,
+      newline: format.newline,
+      skipEmptyLines: true,
+      chunkSize,
+      chunk(results, parser) {
+        // An error of the row left unfinished at the chunk's end is dropped: that row is read
+        // again, whole, with the next chunk.
+        for (const error of results.errors) {
+          if (error.row < results.data.length) errors.push({ ...error, row: error.row + rows.length });
+        }
+        for (const row of results.data) rows.push(row);
+        progress(Math.min(1, (results.meta.cursor ?? text.length) / Math.max(1, text.length)));
+        parser.pause();
+        setTimeout(() => parser.resume(), 0);
+      },
+      complete: () => resolve({ rows, errors }),
+      error: reject,
+    });
+  });
+}
+
 // The records of delimited text: the header and the rows, every row as wide as the header (a
 // row of another width gets its problem and is filled or cut, as the command line does).
 // Blank lines hold no record. A quoted field left open at the end fails the whole text.
-export function readDelimited(text, delimiter) {
+// Resolves when the text is read; progress(fraction) is called between chunks.
+export async function readDelimited(text, delimiter, progress = () => {}, chunkSize = ParseChunkSize) {
   text = withoutMark(text);
   const format = guessFormat(text);
   if (delimiter) format.delimiter = delimiter;
-  const parsed = Papa.parse(text, {
-    delimiter: format.delimiter, newline: format.newline, skipEmptyLines: true,
-  });
+  const parsed = await parseInChunks(text, format, chunkSize, progress);
   const unclosed = parsed.errors.find((error) => error.code === 'MissingQuotes');
   if (unclosed) {
     throw new Error(`line ${lineOfRow(text, unclosed.row, format.newline)}: a quoted field is not closed before the end of the input`);
   }
   const badRows = new Set(parsed.errors.filter((e) => e.type === 'Quotes').map((e) => e.row));
-  const rows = parsed.data;
+  const rows = parsed.rows;
   const header = rows.length > 0 ? rows[0] : [];
   const records = rows.length > 0 ? rows.slice(1) : [];
   const width = header.length;

@@ -232,12 +232,12 @@ function status(text) {
 }
 
 // The table of the source: an .xlsx sheet, delimited text with a header, or plain lines.
-function tableOf(carter, source) {
+async function tableOf(carter, source, progress) {
   if (source.sheets) {
     const index = Number($('sheet').value || 0);
     return readSheetRows(source.sheets[index]?.data ?? []);
   }
-  const delimited = readDelimited(source.text, source.delimiter);
+  const delimited = await readDelimited(source.text, source.delimiter, progress);
   if (source.delimiter || columnsOf(delimited.header)) return delimited;
   // No header names a column: one coordinate a line, Carter text when the first tells a layout.
   const first = source.text.replace(/^\ufeff/, '').split('\n').find((line) => line.trim() !== '') ?? '';
@@ -259,13 +259,25 @@ async function runList(carter, grid, map, state, newSource) {
   const run = ++state.run;
   const started = state.startedAt ?? performance.now();
   state.startedAt = null;
+  const progress = $('progress');
+  // Reading the list takes about three fifths of the time, converting it the rest.
+  const ReadShare = 0.6;
+  progress.hidden = false;
+  progress.value = 0;
+  status(`Reading ${state.source.name}\u2026`);
   let table;
   try {
-    table = tableOf(carter, state.source);
+    table = await tableOf(carter, state.source, (fraction) => {
+      progress.value = ReadShare * fraction;
+    });
   } catch (error) {
-    status(`${state.source.name}: ${error.message}`);
+    if (run === state.run) {
+      progress.hidden = true;
+      status(`${state.source.name}: ${error.message}`);
+    }
     return;
   }
+  if (run !== state.run) return;
   let columns = table.hasHeader ? columnsOf(table.header) : table.header[0] === 'carter'
     ? { direction: 'toLatLong', carter: 0 } : { direction: 'toCarter', shared: true, latitude: 0, longitude: 0 };
   if (table.hasHeader) {
@@ -284,15 +296,13 @@ async function runList(carter, grid, map, state, newSource) {
   if (!columns) {
     status(`${state.source.name}: no column named carter, or latitude (lat) and longitude (lon, long), any case, in the header; choose the columns`);
     $('results').hidden = true;
+    progress.hidden = true;
     return;
   }
-  const progress = $('progress');
-  progress.hidden = false;
-  progress.value = 0;
   status(`Converting ${table.records.length} rows\u2026`);
   const options = { layout: $('layout').value, lenient: $('lenient').checked, expanded: $('expanded').checked };
   const result = await convertTable(carter, table, columns, options, (done, total) => {
-    progress.value = total === 0 ? 1 : done / total;
+    progress.value = ReadShare + (1 - ReadShare) * (total === 0 ? 1 : done / total);
   });
   if (run !== state.run) return;
   state.table = table;
