@@ -173,7 +173,8 @@ and longitude and back, one request after another, typed at the keyboard or
 read from the fixed-position records of a text file, and can save the results
 to a file. Its commands to-latlong and to-carter are filters for scripts,
 spreadsheets and GIS: lines, CSV, TSV or fixed-position records in; text, CSV,
-TSV or GeoJSON out.
+TSV, GeoJSON, GeoPackage or KML out, on NAD27 or, through PROJ, NAD83, WGS84
+or another datum.
 
 Sample record files for both directions are in /usr/share/doc/carter/examples.")
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libcarter-dev)
@@ -187,13 +188,26 @@ console.
 This package holds the static library, its public header carter/carter.hpp
 and a CMake package: find_package(carter), target carter::engine.")
 
-# The program needs only the C and C++ run-time libraries; dpkg-shlibdeps names them with their
-# versions where it is installed (package dpkg-dev). The development package links statically.
+# The program needs the C and C++ run-time libraries, and PROJ and SQLite where it was built
+# with them (datums, KML, GeoPackages); dpkg-shlibdeps names them with their versions where it
+# is installed (package dpkg-dev). The development package links statically.
 find_program(CARTER_DPKG_SHLIBDEPS dpkg-shlibdeps)
+get_property(carterWithProj GLOBAL PROPERTY carter_with_proj)
+get_property(carterWithSqlite GLOBAL PROPERTY carter_with_sqlite)
 if(CARTER_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  if(carterWithProj)
+    string(APPEND CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS ", libproj25")
+  endif()
+  if(carterWithSqlite)
+    string(APPEND CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS ", libsqlite3-0")
+  endif()
+endif()
+# The NADCON grids that PROJ needs for exact NAD27 shifts come through projsync (proj-bin).
+if(carterWithProj)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "proj-bin")
 endif()
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/;/build/")
 include(CPack)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -258,10 +259,21 @@ TEST(RealText, AgreesWithFromCharsOnManyTexts) {
 }
 
 TEST(RealText, IgnoresTheLocale) {
-  // A locale with a decimal comma must change nothing. Without one the test would prove nothing,
-  // so it fails: CI generates de_DE.UTF-8 (localedef -i de_DE -f UTF-8 de_DE.UTF-8).
-  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
-      << "the locale de_DE.UTF-8 is missing: localedef -i de_DE -f UTF-8 de_DE.UTF-8";
+  // A locale with a decimal comma must change nothing. The build makes de_DE.UTF-8 in its own
+  // tree and names that folder in LOCPATH; where it could not, it says why in
+  // CARTER_TEST_LOCALE_MISSING, and the test skips, or fails when CARTER_REQUIRE_TEST_LOCALE is
+  // set (as in CI), since without the locale it would prove nothing.
+  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
+    const char* why = std::getenv("CARTER_TEST_LOCALE_MISSING");
+    const char* made = std::getenv("LOCPATH");
+    ASSERT_FALSE(why == nullptr && made != nullptr && *made != '\0')
+        << "the locale de_DE.UTF-8 made in " << made << " cannot be loaded";
+    const std::string reason =
+        std::string("no locale de_DE.UTF-8 on the system, and none made by the build: ") +
+        (why != nullptr ? why : "no LOCPATH names the build's (ctest sets it)");
+    if (std::getenv("CARTER_REQUIRE_TEST_LOCALE") != nullptr) FAIL() << reason;
+    GTEST_SKIP() << reason;
+  }
   ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   EXPECT_EQ(ParseRealText("37.5"), std::optional<double>(37.5));
   EXPECT_FALSE(ParseRealText("37,5").has_value());

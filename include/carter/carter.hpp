@@ -69,6 +69,8 @@ namespace carter {
 //   AngleUnreadable    Can't read "N37" as degrees, or degrees, minutes and seconds
 //   MinutesOutOfRange  Bad number of minutes
 //   SecondsOutOfRange  Bad number of seconds
+//                      (read as written, the angle's messages name it and quote the text:
+//                      Bad input for latitude, "37 75": Bad number of minutes)
 // SectionNotFound, LetterNotFound and NumberNotFound give the reason the element is missing,
 // then what is missing: "Carter coordinate not complete; Can't find 5-minute section letter",
 // "Bad or unexpected character in Carter coordinate, ";"; Can't find 5-minute section number";
@@ -270,15 +272,35 @@ char* WriteDegrees(char* out, double degrees, int decimals = 6);
 
 // ---- Angles ----
 
-// How ParseAngle reads a text. Nothing to choose yet: the ways of writing an angle below are all
-// read.
-struct AngleOptions {};
+// Which of the two a latitude or longitude text is: it names the hemisphere letter it may hold.
+enum class AngleKind { Latitude, Longitude };
+
+// How ParseAngle reads a text.
+struct AngleOptions {
+  // Also read the ways people and spreadsheets write angles (below), with messages that name
+  // the kind and quote the text. Off: the carter dialogue's rule and its messages.
+  bool asWritten = false;
+  AngleKind kind = AngleKind::Latitude;
+  // With asWritten: a comma between digits is a decimal point ("37,51"). Without it such a
+  // text is refused (AngleUnreadable), as it may as well be 37 degrees 51 minutes, which the
+  // dialogue's rule reads.
+  bool decimalComma = false;
+};
 
 // An angle in decimal degrees: a real number (ParseReal), else degrees, minutes and seconds
 // ("37 30 15.5", "37d30m15s", "-85,30"): up to three real numbers apart by spaces, commas and the
 // letters D, M and S in either case; minutes and seconds from 0 up to, not including, 60; the sign
 // is the degrees' alone ("-0 30" is 0.5); a fourth word and whatever follows it are ignored.
 // Fails with AngleUnreadable, MinutesOutOfRange or SecondsOutOfRange.
+//
+// asWritten reads as well the signs ° ' " ′ ″ and colons between the numbers ("37°30'36\"",
+// "37:30:36"), Unicode spaces (a no-break space), and a hemisphere letter before or after the
+// numbers: N for a latitude, W for a longitude, which makes it negative ("N37°30'36\"",
+// "85.03W"); E gives LongitudeOutside, and S stays the seconds letter. A comma between digits in
+// a text that holds no other comma is refused unless decimalComma: "37,51" gives
+// Bad input for latitude, "37,51": a decimal comma, or 37°51'? write 37.51 or 37 51
+// Every text the dialogue's rule reads that holds no comma, sign, colon, Unicode space or
+// hemisphere letter reads the same both ways.
 Result<double> ParseAngle(std::string_view text, AngleOptions options = {});
 
 }  // namespace carter

@@ -38,8 +38,10 @@ __all__ = [
     "ROW_LETTERS",
     "detect_layout",
     "parse",
+    "parse_angle",
     "to_carter",
     "to_carter_many",
+    "to_geodataframe",
     "to_latlong",
     "to_latlong_many",
     "to_location",
@@ -253,6 +255,32 @@ def to_latlong(text: str, layout: str = "auto", lenient: bool = False) -> Tuple[
     return _carter.to_latlong(_text_argument(text), _layout(layout), bool(lenient))
 
 
+def parse_angle(text: str, longitude: bool = False, decimal_comma: bool = False) -> float:
+    """A latitude (or, with ``longitude``, a longitude) text in decimal degrees.
+
+    Read as the command line reads it: a decimal number, or degrees, minutes and seconds with
+    spaces, commas, the letters d/m/s, the signs ° ' " ′ ″ or colons between them, and a
+    hemisphere letter before or after (N for a latitude, W for a longitude, which makes it
+    negative). A comma between digits is refused, as it may be a decimal comma or 37°51',
+    unless ``decimal_comma`` says it is one. Raises CarterError (ANGLE_UNREADABLE,
+    MINUTES_OUT_OF_RANGE, SECONDS_OUT_OF_RANGE; LONGITUDE_OUTSIDE for an east longitude).
+
+    >>> carter.parse_angle("37°30′36″N")
+    37.51
+    >>> carter.parse_angle("85 1 48 W", longitude=True)
+    -85.03
+    >>> carter.parse_angle("37,51", decimal_comma=True)
+    37.51
+    """
+    return _carter.parse_angle(_angle_argument(text), bool(longitude), bool(decimal_comma))
+
+
+def _angle_argument(text: Any) -> Union[str, bytes]:
+    if not isinstance(text, (str, bytes)):
+        raise TypeError(f"an angle text must be a str, not {type(text).__name__}")
+    return text
+
+
 def to_location(latitude: float, longitude: float) -> Location:
     """The :class:`Location` holding a point (NAD27; the longitude's sign is ignored), its
     footages measured from the nearer lines of its 1-minute section. Raises CarterError.
@@ -265,7 +293,8 @@ def to_location(latitude: float, longitude: float) -> Location:
 
 def to_carter(latitude: float, longitude: float, expanded: bool = False) -> str:
     """A point (NAD27, decimal degrees; the longitude's sign is ignored) to Carter text, normal
-    (20 characters) or expanded (28 characters). Raises CarterError.
+    (20 characters) or expanded (28 characters). Raises CarterError. Texts such as
+    ``"37°30′36″N"`` are read by :func:`parse_angle` first.
 
     >>> carter.to_carter(37.51, -85.03)
     '2427FNL0967FWL22 M54'
@@ -328,7 +357,8 @@ def to_latlong_many(
     ``texts`` is any sequence of str: a list, a pandas Series, a NumPy array of objects or of
     strings. Gives ``(latitudes, longitudes, errors)``: two float64 arrays and a list with, for
     each row, the message of a row that failed or None. Never raises for a bad row, which gets
-    NaN and its message; missing values (None, NaN) are bad rows. ``layout`` and ``lenient`` as
+    NaN and its message; missing values (None, NaN, an empty text) are bad rows, "Carter text
+    is missing". ``layout`` and ``lenient`` as
     for :func:`parse`, each text's layout told by itself with ``"auto"``.
 
     >>> latitudes, longitudes, errors = carter.to_latlong_many(
@@ -344,53 +374,88 @@ def to_latlong_many(
     return LatLongColumns(latitudes, longitudes, errors)
 
 
-def _coordinate_column(values: Any, name: str) -> Tuple[np.ndarray, Dict[int, str]]:
-    """The values as a 1-D float64 array, missing values as NaN (which the engine refuses with
-    its message), and a message of its own for each row that is no number."""
+def _coordinate_column(
+    values: Any, name: str, decimal_comma: bool
+) -> Tuple[np.ndarray, Dict[int, str]]:
+    """The values as a 1-D float64 array, and a message for each bad row: missing values
+    (None, NaN, pandas.NA, empty texts), texts that :func:`parse_angle` refuses, and objects
+    that are no number. Texts are read by the angle rule, numbers as they are."""
     if isinstance(values, (str, bytes)):
         raise TypeError(f"{name} must be a sequence of numbers, not one text")
+    longitude = name == "longitudes"
+    label = name[:-1].capitalize()
     messages: Dict[int, str] = {}
-    try:
-        if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+    column: Optional[np.ndarray] = None
+    numeric = getattr(getattr(values, "dtype", None), "kind", "O") in "biuf"
+    if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+        if numeric or str(values.dtype) in ("Int8", "Int16", "Int32", "Int64", "UInt8", "UInt16",
+                                             "UInt32", "UInt64", "Float32", "Float64"):
             column = values.to_numpy(dtype=np.float64, na_value=np.nan)
-        else:
-            column = np.asarray(values, dtype=np.float64)
-    except (TypeError, ValueError):
-        # Some row is no number: convert row by row, and only those rows fail.
-        rows = list(values)
-        column = np.empty(len(rows), dtype=np.float64)
-        for row, value in enumerate(rows):
+    elif numeric:
+        column = np.asarray(values, dtype=np.float64)
+    if column is None:
+        rows = list(values) if not isinstance(values, np.ndarray) or values.ndim == 1 else None
+        if rows is None or not any(isinstance(value, (str, bytes)) for value in rows):
             try:
-                column[row] = math.nan if _carter.is_missing(value) else float(value)
+                column = np.asarray(values if rows is None else rows, dtype=np.float64)
             except (TypeError, ValueError):
+                column = None
+        if column is None:
+            rows = list(values)
+            column = np.empty(len(rows), dtype=np.float64)
+            for row, value in enumerate(rows):
                 column[row] = math.nan
-                messages[row] = f"{name[:-1].capitalize()} is not a number: {value!r}"
+                if isinstance(value, (str, bytes)):
+                    if not value.strip():
+                        messages[row] = f"{label} is missing"
+                        continue
+                    try:
+                        column[row] = _carter.parse_angle(value, longitude, decimal_comma)
+                    except CarterError as error:
+                        messages[row] = error.message
+                elif _carter.is_missing(value):
+                    messages[row] = f"{label} is missing"
+                else:
+                    try:
+                        column[row] = float(value)
+                    except (TypeError, ValueError):
+                        messages[row] = f"{label} is not a number: {value!r}"
     if column.ndim == 0:
         raise TypeError(f"{name} must be a sequence of numbers, not one number")
     if column.ndim != 1:
         raise ValueError(f"{name} must be one-dimensional, not of shape {column.shape}")
+    # NaN is how pandas and NumPy write a missing value.
+    for row in np.flatnonzero(np.isnan(column)).tolist():
+        messages.setdefault(row, f"{label} is missing")
     return column, messages
 
 
 def to_carter_many(
-    latitudes: Union[Sequence[float], "np.ndarray", Any],
-    longitudes: Union[Sequence[float], "np.ndarray", Any],
+    latitudes: Union[Sequence[float], Sequence[str], "np.ndarray", Any],
+    longitudes: Union[Sequence[float], Sequence[str], "np.ndarray", Any],
     expanded: bool = False,
+    decimal_comma: bool = False,
 ) -> CarterColumns:
     """Latitudes and longitudes to Carter texts, a whole column at once.
 
-    ``latitudes`` and ``longitudes`` are sequences of numbers of the same length (lists, pandas
-    Series, NumPy arrays). Gives ``(texts, errors)``: two lists with, for each row, the Carter
-    text or None, and the message of a row that failed or None. Never raises for a bad row.
+    ``latitudes`` and ``longitudes`` are sequences of the same length (lists, pandas Series,
+    NumPy arrays) of numbers or of texts, which are read as :func:`parse_angle` reads them
+    (``decimal_comma`` as there). Gives ``(texts, errors)``: two lists with, for each row, the
+    Carter text or None, and the message of a row that failed or None. Never raises for a bad
+    row; a missing value (None, NaN, an empty text) is one, "Latitude is missing".
 
     >>> texts, errors = carter.to_carter_many([37.51, 40.0], [-85.03, -85.0])
     >>> texts
     ['2427FNL0967FWL22 M54', None]
     >>> errors
     [None, 'Latitude  40.000000 is outside of Kentucky']
+    >>> carter.to_carter_many(["37 30 36", "37,51", None], ["85°1′48″W", "-85,03", "-85"])
+    CarterColumns(texts=['2427FNL0967FWL22 M54', None, None], errors=[None, 'Bad input for latitude, "37,51": a decimal comma, or 37°51\\'? write 37.51 or 37 51', 'Latitude is missing'])
     """
-    latitude_column, latitude_messages = _coordinate_column(latitudes, "latitudes")
-    longitude_column, longitude_messages = _coordinate_column(longitudes, "longitudes")
+    latitude_column, latitude_messages = _coordinate_column(latitudes, "latitudes", decimal_comma)
+    longitude_column, longitude_messages = _coordinate_column(
+        longitudes, "longitudes", decimal_comma
+    )
     if latitude_column.ndim != 1 or longitude_column.ndim != 1:
         raise ValueError("latitudes and longitudes must be one-dimensional")
     if len(latitude_column) != len(longitude_column):
@@ -403,3 +468,67 @@ def to_carter_many(
         texts[row] = None
         errors[row] = message
     return CarterColumns(texts, errors)
+
+
+#: The datums known by name, and the EPSG codes of their geographic CRSs.
+_DATUMS = {"NAD27": "EPSG:4267", "NAD83": "EPSG:4269", "WGS84": "EPSG:4326"}
+
+
+def to_geodataframe(
+    frame: Any,
+    column: str = "carter",
+    datum: Any = "NAD27",
+    layout: str = "auto",
+    lenient: bool = False,
+) -> Any:
+    """A pandas DataFrame with a column of Carter texts to a GeoPandas GeoDataFrame of points.
+
+    Every row is kept, in order: its point in ``datum`` (``"NAD27"``, the datum of the Carter
+    grid, ``"NAD83"``, ``"WGS84"``, or any geographic CRS that pyproj takes, such as
+    ``"EPSG:4269"``), columns ``latitude`` and ``longitude`` in that datum (added, or replaced
+    where the frame has them), and ``error``: None, or the message of a row that failed, whose
+    geometry is then missing (None). The shift between datums is PROJ's, through GeoPandas'
+    ``to_crs``, as ``cs2cs`` makes it on the same machine. ``layout`` and ``lenient`` as for
+    :func:`parse`. Needs GeoPandas and pyproj (Debian: python3-geopandas, python3-pyproj);
+    raises ImportError saying so where they are missing, ValueError for a datum that is no
+    geographic CRS.
+
+    >>> import pandas as pd
+    >>> wells = pd.DataFrame({"api": ["16-001-00001"], "carter": ["1200FNL 300FEL 10-C-23"]})
+    >>> carter.to_geodataframe(wells, datum="NAD83").crs.to_epsg()  # doctest: +SKIP
+    4269
+    """
+    try:
+        import geopandas
+        import pyproj
+    except ImportError as missing:
+        raise ImportError(
+            "carter.to_geodataframe needs GeoPandas and pyproj, which are not installed "
+            f"({missing}); install them with 'pip install geopandas' or, on Debian, "
+            "'apt-get install python3-geopandas python3-pyproj'"
+        ) from missing
+    if column not in frame.columns:
+        raise KeyError(f"no column {column!r} in the frame; its columns: {list(frame.columns)}")
+    name = datum.upper() if isinstance(datum, str) else datum
+    try:
+        crs = pyproj.CRS.from_user_input(_DATUMS.get(name, datum))
+    except pyproj.exceptions.CRSError as error:
+        raise ValueError(f"datum {datum!r}: {error}") from None
+    if not crs.is_geographic or len(crs.axis_info) != 2:
+        raise ValueError(
+            f"datum {datum!r} is no geographic 2D CRS of latitudes and longitudes "
+            "(NAD27, NAD83, WGS84 or one such as EPSG:4269)"
+        )
+    latitudes, longitudes, errors = to_latlong_many(frame[column], layout=layout, lenient=lenient)
+    good = np.array([error is None for error in errors], dtype=bool)
+    points = geopandas.GeoSeries(
+        geopandas.points_from_xy(longitudes, latitudes), index=frame.index, crs="EPSG:4267"
+    )
+    points[~good] = None
+    if crs.to_epsg() != 4267:
+        points = points.to_crs(crs)
+    result = geopandas.GeoDataFrame(frame.copy(), geometry=points, crs=points.crs)
+    result["latitude"] = np.where(good, points.y, np.nan)
+    result["longitude"] = np.where(good, points.x, np.nan)
+    result["error"] = errors
+    return result

@@ -26,10 +26,11 @@ struct Failure {
   carter::Error error;
 };
 
-// Messages quote the text they read, which may hold any byte; Python receives valid text.
+// Messages quote the text they read, which may hold any byte; Python receives valid text, a byte
+// that is no UTF-8 shown as \xc2.
 py::str MessageText(const std::string& message) {
-  PyObject* text =
-      PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+  PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()),
+                                        "backslashreplace");
   if (text == nullptr) throw py::error_already_set();
   return py::reinterpret_steal<py::str>(text);
 }
@@ -154,6 +155,9 @@ struct TextColumn {
   std::string fixedWidthCharacters;
 };
 
+// The message of a row without a Carter text, the command line's for an empty cell.
+constexpr const char* MissingText = "Carter text is missing";
+
 // The rows of a tuple of objects: str (as UTF-8) and bytes are texts, anything else a bad row.
 void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
   const Py_ssize_t count = PyTuple_GET_SIZE(rows);
@@ -173,7 +177,7 @@ void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
       column.texts[index] = std::string_view(PyBytes_AS_STRING(item),
                                              static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
     } else if (IsMissing(item)) {
-      errors.Set(index, "Carter text is missing");
+      errors.Set(index, MissingText);
     } else {
       errors.Set(index, std::string("Carter text must be a str, not ") + Py_TYPE(item)->tp_name);
     }
@@ -263,6 +267,12 @@ std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(con
     ReadFixedWidthRows(fixedWidth, column);
   } else {
     ReadObjectRows(column.owner.ptr(), column, errors);
+  }
+  // An empty cell, as the command line says of it.
+  for (std::size_t row = 0; row < count; ++row) {
+    if (!errors.Has(row) && column.texts[row].find_first_not_of(" \t") == std::string_view::npos) {
+      errors.Set(row, MissingText);
+    }
   }
 
   py::array_t<double> latitudes(static_cast<py::ssize_t>(count));
@@ -420,6 +430,16 @@ PYBIND11_MODULE(_carter, module) {
         return ValueOrThrow(carter::ToCarter({latitude, longitude}, form));
       },
       py::arg("latitude"), py::arg("longitude"), py::arg("form"));
+
+  module.def(
+      "parse_angle",
+      [](std::string_view text, bool longitude, bool decimalComma) {
+        const carter::AngleOptions options{
+            true, longitude ? carter::AngleKind::Longitude : carter::AngleKind::Latitude,
+            decimalComma};
+        return ValueOrThrow(carter::ParseAngle(text, options));
+      },
+      py::arg("text"), py::arg("longitude"), py::arg("decimal_comma"));
 
   module.def("to_latlong_many", &ToLatLongMany, py::arg("texts"), py::arg("layout"),
              py::arg("lenient"));

@@ -22,7 +22,10 @@ TEXTS = [
 
 
 def single(text, **options):
-    """What the single-value call gives for a row: ((latitude, longitude), None) or (NaN, message)."""
+    """What the single-value call gives for a row: ((latitude, longitude), None) or (NaN, message);
+    an empty text is a missing value, as in the command line."""
+    if not text.strip(" \t"):
+        return (math.nan, math.nan), "Carter text is missing"
     try:
         return carter.to_latlong(text, **options), None
     except carter.CarterError as error:
@@ -179,15 +182,16 @@ def test_to_carter_many_takes_integer_and_float32_columns():
 @pytest.mark.parametrize(
     "latitude, longitude, message",
     [
-        ("north", -85.0, "Latitude is not a number: 'north'"),
-        (37.5, "west", "Longitude is not a number: 'west'"),
-        ("north", None, "Latitude is not a number: 'north'"),
+        ("north", -85.0, 'Bad input for latitude, "north"'),
+        (37.5, "west", 'Bad input for longitude, "west"'),
+        ("north", None, 'Bad input for latitude, "north"'),
+        (object(), -85.0, "Latitude is not a number: <object"),
     ],
 )
 def test_rows_that_are_no_number_are_bad_rows(latitude, longitude, message):
     texts, errors = carter.to_carter_many([37.51, latitude], [-85.03, longitude])
     assert texts == ["2427FNL0967FWL22 M54", None]
-    assert errors == [None, message]
+    assert errors[0] is None and errors[1].startswith(message)
 
 
 @pytest.mark.parametrize(
@@ -198,13 +202,14 @@ def test_rows_that_are_no_number_are_bad_rows(latitude, longitude, message):
         ([37.51, 37.5], ["-85.03", pd.NA]),
         (pd.Series([37.51, 37.5], dtype="Float64"), pd.Series([-85.03, pd.NA], dtype="Float64")),
         (pd.Series([37.51, 37.5]), pd.Series([-85.03, None], dtype=object)),
+        (["37.51", "37.5"], ["-85.03", ""]),
+        (pd.Series(["37.51", "37.5"], dtype="string"), pd.Series(["-85.03", pd.NA], dtype="string")),
     ],
 )
-def test_missing_values_are_nan_and_get_the_engines_message(latitudes, longitudes):
+def test_missing_values_get_the_command_lines_message(latitudes, longitudes):
     texts, errors = carter.to_carter_many(latitudes, longitudes)
     assert texts == ["2427FNL0967FWL22 M54", None]
-    assert errors == [None, single_carter(37.5, math.nan)[1]]
-    assert errors[1]
+    assert errors == [None, "Longitude is missing"]
 
 
 @pytest.mark.parametrize("latitude, longitude", [(math.nan, -85.0), (37.5, math.nan), (None, -85.0),
@@ -240,3 +245,37 @@ def test_column_forms_in_several_threads_at_once():
         assert np.array_equal(columns.longitudes, alone[0].longitudes, equal_nan=True)
         assert columns.errors == alone[0].errors
         assert carter_columns == alone[1]
+
+
+# Texts as exports hold them, read by the same angle rule as the command line's.
+@pytest.mark.parametrize(
+    "latitude, longitude, options, text, message",
+    [
+        ("37 30 36", "-85 1 48", {}, "2427FNL0967FWL22 M54", None),
+        ("37\u00b030'36\"N", "85\u00b01'48\"W", {}, "2427FNL0967FWL22 M54", None),
+        ("N37:30:36", "85.03W", {}, "2427FNL0967FWL22 M54", None),
+        ("37\u00a030\u00a036", "-85.03", {}, "2427FNL0967FWL22 M54", None),
+        ("37,51", "-85,03", {"decimal_comma": True}, "2427FNL0967FWL22 M54", None),
+        ("37,51", "-85.03", {}, None,
+         'Bad input for latitude, "37,51": a decimal comma, or 37\u00b051\'? write 37.51 or 37 51'),
+        ("37.51", "85.03E", {}, None,
+         'Longitude "85.03E" is east: outside of Kentucky, whose longitudes are west'),
+        ("  ", "-85.03", {}, None, "Latitude is missing"),
+    ],
+)
+def test_to_carter_many_reads_texts(latitude, longitude, options, text, message):
+    for make in (list, pd.Series, lambda rows: np.array(rows, dtype=object)):
+        texts, errors = carter.to_carter_many(make([latitude, 37.51]), make([longitude, -85.03]), **options)
+        assert texts == [text, "2427FNL0967FWL22 M54"]
+        assert errors == [message, None]
+
+
+def test_parse_angle_raises_with_the_code():
+    assert carter.parse_angle("37:30:36") == pytest.approx(37.51, abs=1e-12)
+    assert carter.parse_angle("85 1 48 W", longitude=True) == pytest.approx(-85.03, abs=1e-12)
+    with pytest.raises(carter.CarterError) as raised:
+        carter.parse_angle("37 75")
+    assert raised.value.code is carter.ErrorCode.MINUTES_OUT_OF_RANGE
+    assert raised.value.message == 'Bad input for latitude, "37 75": Bad number of minutes'
+    with pytest.raises(TypeError):
+        carter.parse_angle(37.5)

@@ -250,7 +250,7 @@ def test_invalid_locations(fields):
 def test_every_code_is_reached_and_named_as_the_engine_names_it():
     reached = {code for _, _, code, _ in TEXT_ERRORS}
     reached |= {ErrorCode.LONGITUDE_OUTSIDE, ErrorCode.LATITUDE_OUTSIDE, ErrorCode.INVALID_LOCATION}
-    # The codes of reading an angle text: the package takes latitudes and longitudes as numbers.
+    # The codes of reading an angle text: test_columns.py, parse_angle and to_carter_many.
     angles = {ErrorCode.ANGLE_UNREADABLE, ErrorCode.MINUTES_OUT_OF_RANGE, ErrorCode.SECONDS_OUT_OF_RANGE}
     assert reached | angles == set(ErrorCode)
     assert isinstance(ErrorCode.NOT_IN_STATE, int) and ErrorCode.NOT_IN_STATE == 17

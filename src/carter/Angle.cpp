@@ -1,9 +1,11 @@
 // Angles in decimal degrees, or in degrees, minutes and seconds ("37 30 15.5", "37d30m15s",
-// "-85,30").
+// "-85,30"), by the dialogue's rule; and the same as people write them ("37°30'36\"N").
+#include <array>
 #include <string>
 
 #include "carter/Failure.hpp"
 #include "carter/NumberText.hpp"
+#include "carter/UnicodeText.hpp"
 #include "carter/carter.hpp"
 
 namespace carter {
@@ -54,9 +56,8 @@ Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode
   return value;
 }
 
-}  // namespace
-
-Result<double> ParseAngle(std::string_view text, AngleOptions) {
+// The carter dialogue's rule.
+Result<double> DialogueAngle(std::string_view text) {
   double degrees = 0;
   if (ReadRealText(text, degrees)) return degrees;
   std::string_view rest = text;
@@ -75,6 +76,132 @@ Result<double> ParseAngle(std::string_view text, AngleOptions) {
   if (!seconds) return seconds;
   // Seconds to minutes, minutes to degrees, in this order.
   return sign * (degrees + (minutes.value() + seconds.value() / 60) / 60);
+}
+
+// Written between the numbers of an angle and read as a space: the degree signs (° and the
+// ordinal º that keyboards give for it), the minute and second signs (′ ″, and the apostrophe,
+// quote and typographic quotes typed for them) and the colon.
+constexpr std::array<std::string_view, 9> AngleSigns = {
+    "\xC2\xB0", "\xC2\xBA", "\xE2\x80\xB2", "\xE2\x80\xB3", "\xE2\x80\x99", "\xE2\x80\x9D", "'",
+    "\"",       ":"};
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// Whether the letter at the end of a text stands alone: after a digit, a space, a sign or one
+// of the letters D, M, S that end the numbers.
+bool StandsAlone(char before) {
+  return !IsLetter(before) || std::string_view("DMSdms").find(before) != std::string_view::npos;
+}
+
+// The text with signs and Unicode spaces as spaces.
+std::string WithSignsAsSpaces(std::string_view text) {
+  std::string plain;
+  plain.reserve(text.size());
+  while (!text.empty()) {
+    std::size_t length = detail::UnicodeSpaceLength(text);
+    for (const std::string_view sign : AngleSigns) {
+      if (length == 0 && text.substr(0, sign.size()) == sign) length = sign.size();
+    }
+    if (length > 0) {
+      plain += ' ';
+      text.remove_prefix(length);
+    } else {
+      plain += text.front();
+      text.remove_prefix(1);
+    }
+  }
+  return plain;
+}
+
+// The angle as people and spreadsheets write it, by the dialogue's rule after the signs, spaces
+// and hemisphere letter around its numbers are read; messages name the kind.
+Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
+  double value = 0;
+  if (ReadRealText(text, value)) return value;
+  const bool isLatitude = options.kind == AngleKind::Latitude;
+  const auto bad = [&](std::string_view problem, ErrorCode code = ErrorCode::AngleUnreadable) {
+    std::string message = isLatitude ? "Bad input for latitude, " : "Bad input for longitude, ";
+    message = detail::QuotedText(message, text);
+    if (!problem.empty()) message += ": " + std::string(problem);
+    return Error{code, std::move(message)};
+  };
+  std::string work = WithSignsAsSpaces(text);
+
+  // A comma between digits: a decimal point, or the separator of degrees and minutes that the
+  // dialogue reads. Alone, it is refused unless said to be a decimal point.
+  std::size_t commas = 0;
+  std::size_t decimalComma = std::string::npos;
+  for (std::size_t at = 0; at < work.size(); ++at) {
+    if (work[at] != ',') continue;
+    ++commas;
+    if (at > 0 && at + 1 < work.size() && IsDigit(work[at - 1]) && IsDigit(work[at + 1])) {
+      decimalComma = at;
+      if (options.decimalComma) work[at] = '.';
+    }
+  }
+  if (!options.decimalComma && commas == 1 && decimalComma != std::string::npos) {
+    const std::string degrees = work.substr(0, decimalComma);
+    const std::string minutes = work.substr(decimalComma + 1);
+    return bad("a decimal comma, or " + degrees + "\xC2\xB0" + minutes + "'? write " + degrees +
+               "." + minutes + " or " + degrees + " " + minutes);
+  }
+
+  // A hemisphere letter before or after the numbers.
+  const std::size_t first = work.find_first_not_of(' ');
+  if (first == std::string::npos) return bad({});
+  work = work.substr(first, work.find_last_not_of(' ') + 1 - first);
+  char hemisphere = 0;
+  const auto isHemisphere = [](char c) {
+    return std::string_view("NWEnwe").find(c) != std::string_view::npos;
+  };
+  if (isHemisphere(work.front()) && (work.size() == 1 || !IsLetter(work[1]))) {
+    hemisphere = Upper(work.front());
+    work.erase(0, 1);
+  } else if (work.size() > 1 && isHemisphere(work.back()) && StandsAlone(work[work.size() - 2])) {
+    hemisphere = Upper(work.back());
+    work.pop_back();
+  }
+  if (hemisphere != 0) {
+    const std::size_t number = work.find_first_not_of(' ');
+    if (number != std::string::npos && (work[number] == '-' || work[number] == '+')) {
+      return bad("a sign and a hemisphere letter both");
+    }
+    if (hemisphere == 'E') {
+      if (!isLatitude) {
+        return Error{
+            ErrorCode::LongitudeOutside,
+            detail::QuotedText("Longitude ", text,
+                               " is east: outside of Kentucky, whose longitudes are west")};
+      }
+      return bad("E names a longitude; a latitude is N");
+    }
+    if (hemisphere == 'W' && isLatitude) return bad("W names a longitude; a latitude is N");
+    if (hemisphere == 'N' && !isLatitude) return bad("N names a latitude; a longitude is W");
+  }
+  const Result<double> reading = DialogueAngle(work);
+  if (!reading) {
+    const ErrorCode code = reading.error().code;
+    return code == ErrorCode::AngleUnreadable ? bad({}) : bad(reading.error().message, code);
+  }
+  value = reading.value();
+  if (hemisphere == 'W' && value > 0) value = -value;
+  return value;
+}
+
+}  // namespace
+
+Result<double> ParseAngle(std::string_view text, AngleOptions options) {
+  return options.asWritten ? WrittenAngle(text, options) : DialogueAngle(text);
 }
 
 }  // namespace carter

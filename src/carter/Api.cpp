@@ -1,13 +1,16 @@
 // The public calls of include/carter/carter.hpp, each on the same rules as the dialogue's
 // procedures, with the failure handed back as a value.
+#include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
 
 #include "carter/CarterText.hpp"
 #include "carter/Failure.hpp"
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
 #include "carter/Parser.hpp"
+#include "carter/UnicodeText.hpp"
 #include "carter/carter.hpp"
 
 namespace carter {
@@ -32,6 +35,21 @@ Layout ToLayout(CarterFormat format) {
   return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
 }
 
+// A bad character quoted whole (its own failure, or the reason an element is not found): the
+// parser quotes one byte, which of a character beyond ASCII is
+// only its first. No character beyond ASCII belongs to Carter text, so the parser stops at the
+// text's first one, or before it.
+void QuoteWholeCharacter(std::string_view text, detail::Failure& failure) {
+  constexpr std::string_view BadCharacterText =
+      "Bad or unexpected character in Carter coordinate, ";
+  const auto beyondAscii = std::find_if(
+      text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (beyondAscii == text.end()) return;
+  const std::string_view from = text.substr(static_cast<std::size_t>(beyondAscii - text.begin()));
+  if (failure.text != detail::QuotedText(BadCharacterText, from.substr(0, 1))) return;
+  failure.text = detail::QuotedText(BadCharacterText, detail::CharacterAt(from));
+}
+
 // ParseCarter into location, the failure as a value. The calls below use it rather than
 // ParseCarter, whose Result would come back through memory only to be read again at once.
 bool ReadText(std::string_view text, ReadOptions options, CarterLocation& location,
@@ -41,6 +59,9 @@ bool ReadText(std::string_view text, ReadOptions options, CarterLocation& locati
   if (options.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location)) {
     return true;
   }
+  // Texts from spreadsheets and web pages: a no-break space and the like is a space.
+  std::string plain;
+  text = detail::WithPlainSpaces(text, plain);
   CarterFormat format =
       options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
   if (options.layout == Layout::Auto) {
@@ -48,7 +69,9 @@ bool ReadText(std::string_view text, ReadOptions options, CarterLocation& locati
     if (!detected) return false;
     format = *detected;
   }
-  return detail::ReadCarterTextByTokens(text, format, options.lenient, location, failure);
+  if (detail::ReadCarterTextByTokens(text, format, options.lenient, location, failure)) return true;
+  QuoteWholeCharacter(text, failure);
+  return false;
 }
 
 // The text of a location whose fields are in range. Written straight into the string: a copy

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "cli/Options.hpp"
 #include "cli/Run.hpp"
@@ -54,21 +58,32 @@ constexpr std::string_view ProgramHelp =
     "The manual page: man carter (carter(1)).\n";
 
 constexpr std::string_view DatumNote =
-    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), and so\n"
-    "is every latitude and longitude carter reads and writes. NAD83 and WGS84 positions of the\n"
-    "same well lie about 10 m away in Kentucky. To have NAD83, pipe the text output through\n"
-    "PROJ's cs2cs (it needs PROJ's NADCON grid, Debian package proj-data):\n"
-    "  carter to-latlong -i wells.txt | cs2cs -f %.6f EPSG:4267 EPSG:4269\n"
-    "GeoJSON output names NAD27 in a crs member (EPSG:4267), as GDAL and QGIS read it.\n";
+    "Datum: Carter coordinates are defined on the North American Datum of 1927 (NAD27), the\n"
+    "default of every latitude and longitude carter reads and writes. NAD83 and WGS84 positions\n"
+    "of the same well lie about 10 m away in Kentucky: --datum NAD83 (or WGS84, or EPSG:NNNN of\n"
+    "a geographic CRS) has PROJ shift them, with the operation PROJ chooses for Kentucky, the\n"
+    "one cs2cs takes. Standard error names it and its accuracy once. Its exact operations need\n"
+    "the NADCON grid us_noaa_conus.tif, which Debian's proj-data does not hold: without it PROJ\n"
+    "falls back to one of about 10 to 14 m, and carter warns. Install the grid with\n"
+    "'projsync --file us_noaa_conus.tif' (proj-bin), or set PROJ_NETWORK=ON.\n"
+    "GeoJSON and GeoPackage output name their datum's CRS (EPSG:4267 for NAD27; GeoJSON on WGS84\n"
+    "names none, as RFC 7946 wants); KML is always WGS84.\n";
 
 constexpr std::string_view CommonNote =
-    "Input: the arguments, else the files of -i (- for standard input), else standard input.\n"
+    "Input: the arguments, else the files of -i (- for standard input), else standard input; an\n"
+    "argument - is standard input too. Without --from and --to, the extensions of -i and -o\n"
+    "choose the formats: .csv, .tsv or .tab, .geojson or .json (output), .txt (lines, text).\n"
     "Every record gives one result, in order: a record that cannot be converted gives * (text),\n"
-    "an empty result with its message in the error column (csv, tsv) or a feature without a\n"
-    "geometry (geojson), and FILE:LINE: message on standard error. Exit status: 0 when every\n"
-    "record converted, 1 when some could not be, 2 when the run could not be done.\n"
+    "an empty result with its message in the error column (csv, tsv), a feature without a\n"
+    "geometry (geojson, gpkg) or a placemark without a point in the folder Not converted (kml),\n"
+    "and FILE:LINE: message on standard error. A row whose fields are all empty gives an empty\n"
+    "row. Exit status: 0 when every record converted, 1 when some could not be, 2 when the run\n"
+    "could not be done.\n"
     "csv and tsv input has a header row; columns are named by header or by number from 1;\n"
-    "fixed input names each field by OFFSET,LENGTH (OFFSET: the characters in front of it).\n"
+    "fixed input names each field by OFFSET,LENGTH in bytes of the line as stored (OFFSET: the\n"
+    "bytes in front of it). In lines input, # comment lines and text after the coordinates pass\n"
+    "through after the result. Input is UTF-8 unless --encoding names another encoding; output\n"
+    "is UTF-8. csv and tsv output keep the input's byte-order mark and line ends.\n"
     "\n"
     "See the manual page carter(1) for more.\n";
 
@@ -77,8 +92,12 @@ constexpr std::string_view ToLatLongExamples =
     "  carter to-latlong '1200FNL 300FEL 10-C-23'\n"
     "      36.730037 -87.584357\n"
     "  carter to-latlong < wells.txt                      one Carter text a line\n"
-    "  carter to-latlong --from csv --to csv -i wells.csv -o wells-located.csv\n"
-    "  carter to-latlong --from csv --column location --to geojson -i wells.csv -o wells.geojson\n"
+    "  carter to-latlong -i wells.csv -o wells-located.csv\n"
+    "  carter to-latlong --column location -i wells.csv -o wells.geojson\n"
+    "  carter to-latlong --delimiter ';' --encoding cp1252 -i export.csv -o wells.csv\n"
+    "  carter to-latlong --datum NAD83 -i wells.csv -o wells.gpkg      a GeoPackage\n"
+    "  carter to-latlong --id api -i wells.csv -o wells.kml            for Google Earth\n"
+    "  carter to-latlong --precision 8 --order longlat < wells.txt       x first, 8 decimals\n"
     "  carter to-latlong --from fixed --id 0,5 --column 5,22 -i records.txt\n"
     "\n";
 
@@ -89,8 +108,10 @@ constexpr std::string_view ToCarterExamples =
     "  carter to-carter --expanded '37 30 36' '-85 1 48'\n"
     "      2427 FNL x 0967 FWL 22- M-54\n"
     "  carter to-carter < points.txt       a latitude and a longitude a line: 37.51 -85.03\n"
-    "  carter to-carter --from csv --lat y --lon x --to csv -i points.csv -o points-carter.csv\n"
+    "  carter to-carter --lat y --lon x -i points.csv -o points-carter.csv\n"
+    "  carter to-carter --decimal-comma '37,51' '-85,03'\n"
     "  carter to-carter --from fixed --id 0,8 --lat 9,10 --lon 20,11 -i records.txt\n"
+    "  carter to-carter --datum WGS84 38.2 -84.9        a GPS reading\n"
     "\n";
 
 // Writes all of text; false when it could not be written whole.
@@ -119,9 +140,27 @@ int UsageError(std::string_view message, std::string_view helpCommand) {
   return ExitRunFailed;
 }
 
+// What a command line gives beside the options of its command.
+struct Parsed {
+  bool programHelp = false;
+  bool version = false;
+  bool commandHelp = false;
+  std::string from;
+  std::string to;
+  std::string layout = "auto";
+  std::string delimiter;
+  std::string order = "latlong";
+  bool crlf = false;
+  bool lf = false;
+  bool bom = false;
+  bool noBom = false;
+};
+
 // The options both commands have.
-void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& from,
-                      std::string& to) {
+void AddCommonOptions(CLI::App& command, CommandOptions& options, Parsed& parsed) {
+  command.set_help_flag();
+  command.add_flag("-h,--help", parsed.commandHelp, "Show this help and exit");
+  command.add_flag("--version", parsed.version, "Show the version and exit");
   command
       .add_option("-i,--input", options.inputs,
                   "Read records from FILE (- for standard input); repeatable")
@@ -131,25 +170,56 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, std::string& f
       .add_option("-o,--output", options.output,
                   "Write to FILE (through a temporary file, renamed at the end)")
       ->type_name("FILE");
-  command.add_option("--from", from, "Input format: lines (default), csv, tsv, fixed")
+  command
+      .add_option("--from", parsed.from,
+                  "Input format: lines, csv, tsv, fixed (default: by the extension of -i, else "
+                  "lines)")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"lines", "csv", "tsv", "fixed"}));
-  command.add_option("--to", to, "Output format: text (default), csv, tsv, geojson")
+  command
+      .add_option("--to", parsed.to,
+                  "Output format: text, csv, tsv, geojson, gpkg (GeoPackage), kml (default: by "
+                  "the extension of -o, else text)")
       ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson"}));
+      ->check(CLI::IsMember({"text", "csv", "tsv", "geojson", "gpkg", "kml"}));
+  command
+      .add_option("--datum", options.datum,
+                  std::string(options.direction == Direction::ToLatLong
+                                  ? "Datum of the latitudes and longitudes written"
+                                  : "Datum of the latitudes and longitudes read") +
+                      ": NAD27 (default; WGS84 for kml), NAD83, WGS84 or EPSG:NNNN of a "
+                      "geographic CRS, shifted by PROJ")
+      ->type_name("DATUM");
+  command
+      .add_option("--precision", options.precision,
+                  "Decimals of the latitudes and longitudes written, 0 to 12 (default 6)")
+      ->type_name("N");
+  command
+      .add_option("--order", parsed.order,
+                  options.direction == Direction::ToLatLong
+                      ? "latlong (default) or longlat: the order of the numbers in text, csv "
+                        "and tsv output"
+                      : "latlong (default) or longlat: the order of the numbers in a line or "
+                        "the arguments")
+      ->type_name("ORDER")
+      ->check(CLI::IsMember({"latlong", "longlat"}));
   command
       .add_option("--id", options.id, "Column of an identifier (written in front of text results)")
       ->type_name("COLUMN");
-  command.add_flag("--crlf", options.crlf, "End output lines with CR LF instead of LF");
+  command
+      .add_option("--encoding", options.encoding,
+                  "Encoding of the input: utf-8 (default), cp1252, latin1, or any other iconv "
+                  "knows")
+      ->type_name("NAME");
+  command.add_option("--delimiter", parsed.delimiter, "Field delimiter of csv (default ,)")
+      ->type_name("CHARACTER");
+  command.add_flag("--keep-columns", options.keepColumns,
+                   "Keep input columns named like the added ones; name the added ones _2, _3");
+  command.add_flag("--crlf", parsed.crlf, "End output lines with CR LF");
+  command.add_flag("--lf", parsed.lf, "End output lines with LF");
+  command.add_flag("--bom", parsed.bom, "Start csv and tsv output with a byte-order mark");
+  command.add_flag("--no-bom", parsed.noBom, "Write no byte-order mark");
 }
-
-struct Parsed {
-  CommandOptions options;
-  bool programHelp = false;
-  bool version = false;
-  bool commandHelp = false;
-  CLI::App* command = nullptr;
-};
 
 InputFormat InputFormatNamed(const std::string& name) {
   static const std::map<std::string, InputFormat> formats = {{"lines", InputFormat::Lines},
@@ -160,11 +230,148 @@ InputFormat InputFormatNamed(const std::string& name) {
 }
 
 OutputFormat OutputFormatNamed(const std::string& name) {
-  static const std::map<std::string, OutputFormat> formats = {{"text", OutputFormat::Text},
-                                                              {"csv", OutputFormat::Csv},
-                                                              {"tsv", OutputFormat::Tsv},
-                                                              {"geojson", OutputFormat::GeoJson}};
+  static const std::map<std::string, OutputFormat> formats = {
+      {"text", OutputFormat::Text},       {"csv", OutputFormat::Csv},
+      {"tsv", OutputFormat::Tsv},         {"geojson", OutputFormat::GeoJson},
+      {"gpkg", OutputFormat::GeoPackage}, {"kml", OutputFormat::Kml}};
   return formats.at(name);
+}
+
+// A file name's extension and the formats it stands for; an empty input: no format read.
+struct ExtensionFormat {
+  std::string_view extension;
+  std::string_view input;
+  std::string_view output;
+};
+constexpr std::array<ExtensionFormat, 8> ExtensionFormats = {{
+    {".csv", "csv", "csv"},
+    {".tsv", "tsv", "tsv"},
+    {".tab", "tsv", "tsv"},
+    {".geojson", "", "geojson"},
+    {".json", "", "geojson"},
+    {".gpkg", "", "gpkg"},
+    {".kml", "", "kml"},
+    {".txt", "lines", "text"},
+}};
+
+// The entry for the name's extension, in any case; nullptr for another one.
+const ExtensionFormat* FormatOfName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos) {
+    return nullptr;
+  }
+  std::string extension(name.substr(dot));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const ExtensionFormat& entry : ExtensionFormats) {
+    if (entry.extension == extension) return &entry;
+  }
+  return nullptr;
+}
+
+// The formats not given as options, from the names of the files; false with the problem when
+// the names cannot say, or the output's contradicts --to.
+bool FormatsFromNames(const CommandOptions& options, Parsed& parsed, std::string& problem) {
+  if (parsed.from.empty()) {
+    const ExtensionFormat* chosen = nullptr;
+    for (const std::string& name : options.inputs) {
+      const ExtensionFormat* format = FormatOfName(name);
+      if (format == nullptr) continue;
+      if (format->input.empty()) {
+        problem = name + ": " + std::string(format->output) +
+                  " is not read; give --from to read it as lines, csv, tsv or fixed";
+        return false;
+      }
+      if (chosen != nullptr && chosen->input != format->input) {
+        problem = "the inputs' extensions name different formats (" + std::string(chosen->input) +
+                  ", " + std::string(format->input) + "): give --from";
+        return false;
+      }
+      chosen = format;
+    }
+    parsed.from = chosen != nullptr ? std::string(chosen->input) : "lines";
+  }
+  const ExtensionFormat* output = options.output == "-" ? nullptr : FormatOfName(options.output);
+  if (parsed.to.empty()) {
+    parsed.to = output != nullptr ? std::string(output->output) : "text";
+  } else if (output != nullptr && output->output != parsed.to) {
+    problem = "the output " + options.output + " is named for " + std::string(output->output) +
+              ", but --to is " + parsed.to;
+    return false;
+  }
+  return true;
+}
+
+// The delimiter given: one byte, not a quote or a line end; "\t" and "tab" name the tab.
+bool DelimiterOf(const std::string& text, char& delimiter, std::string& problem) {
+  if (text.empty()) return true;
+  if (text == "\\t" || text == "tab") {
+    delimiter = '\t';
+    return true;
+  }
+  if (text.size() != 1 || text[0] == '"' || text[0] == '\r' || text[0] == '\n') {
+    problem = "--delimiter " + text + ": the delimiter is one character, not a quote or a line end";
+    return false;
+  }
+  delimiter = text[0];
+  return true;
+}
+
+// The number of single-character edits between two words.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The nearest of the names to a mistyped word, within a third of its length; empty when none is.
+std::string Nearest(std::string_view word, const std::vector<std::string>& names) {
+  std::string best;
+  std::size_t bestDistance = std::max<std::size_t>(2, word.size() / 3) + 1;
+  for (const std::string& name : names) {
+    const std::size_t distance = EditDistance(word, name);
+    if (distance < bestDistance) {
+      best = name;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The long option names of a command, with their dashes.
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+// A parse error's message, with the command or option meant when a word not understood is near
+// one.
+std::string ParseProblem(const CLI::ParseError& error, const CLI::App& app,
+                         const CLI::App* command) {
+  std::string message = error.what();
+  const std::vector<std::string> rest = command != nullptr ? command->remaining() : app.remaining();
+  if (rest.empty()) return message;
+  const std::string& word = rest.front();
+  if (command == nullptr && !word.empty() && word[0] != '-') {
+    const std::string nearest = Nearest(word, {"to-latlong", "to-carter"});
+    message = "no command " + word + "; the commands are to-latlong and to-carter";
+    if (!nearest.empty()) message = "no command " + word + "; did you mean " + nearest + "?";
+  } else if (command != nullptr && word.size() > 2 && word.compare(0, 2, "--") == 0) {
+    const std::string nearest = Nearest(word.substr(0, word.find('=')), OptionNames(*command));
+    if (!nearest.empty()) message += "; did you mean " + nearest + "?";
+  }
+  return message;
 }
 
 }  // namespace
@@ -175,9 +382,6 @@ int RunCommandLine(int argc, char** argv) {
   CommandOptions toCarterOptions;
   toLatLongOptions.direction = Direction::ToLatLong;
   toCarterOptions.direction = Direction::ToCarter;
-  std::string from = "lines";
-  std::string to = "text";
-  std::string layout = "auto";
 
   CLI::App app("Carter coordinates to latitude and longitude and back", "carter");
   app.set_help_flag();
@@ -187,21 +391,22 @@ int RunCommandLine(int argc, char** argv) {
 
   CLI::App* toLatLong =
       app.add_subcommand("to-latlong", "Carter coordinates to latitude and longitude");
-  toLatLong->set_help_flag();
-  toLatLong->add_flag("-h,--help", parsed.commandHelp, "Show this help and exit");
   toLatLong
       ->add_option("carter", toLatLongOptions.coordinates,
-                   "Carter coordinates to convert, one an argument ('1200FNL 300FEL 10-C-23')")
+                   "Carter coordinates to convert, one an argument ('1200FNL 300FEL 10-C-23'); "
+                   "- for standard input")
       ->type_name("CARTER");
-  AddCommonOptions(*toLatLong, toLatLongOptions, from, to);
+  AddCommonOptions(*toLatLong, toLatLongOptions, parsed);
   toLatLong
-      ->add_option("--column", toLatLongOptions.column,
-                   "Column of the Carter text (default: the column named carter, any case)")
+      ->add_option(
+          "--column", toLatLongOptions.column,
+          "Column of the Carter text: a header name, a number from 1, or OFFSET,LENGTH in bytes "
+          "(fixed); default: the column named carter, any case")
       ->type_name("COLUMN");
   toLatLong
-      ->add_option("--layout", layout,
-                   "Carter text layout: auto (told from the first text of each input), "
-                   "feet-first, section-first")
+      ->add_option("--layout", parsed.layout,
+                   "Carter text layout: auto (told from each text by itself), feet-first, "
+                   "section-first")
       ->type_name("LAYOUT")
       ->check(CLI::IsMember({"auto", "feet-first", "section-first"}));
   toLatLong->add_flag("--lenient", toLatLongOptions.lenient,
@@ -211,14 +416,13 @@ int RunCommandLine(int argc, char** argv) {
 
   CLI::App* toCarter =
       app.add_subcommand("to-carter", "Latitude and longitude to Carter coordinates");
-  toCarter->set_help_flag();
-  toCarter->add_flag("-h,--help", parsed.commandHelp, "Show this help and exit");
   toCarter
       ->add_option("latlong", toCarterOptions.coordinates,
                    "Latitudes and longitudes by pairs, decimal (37.51 -85.03) or degrees, "
-                   "minutes and seconds ('37 30 36' '-85 1 48')")
+                   "minutes and seconds ('37 30 36' '-85 1 48', 37°30'36\"N); - for standard "
+                   "input")
       ->type_name("LATITUDE LONGITUDE");
-  AddCommonOptions(*toCarter, toCarterOptions, from, to);
+  AddCommonOptions(*toCarter, toCarterOptions, parsed);
   toCarter
       ->add_option("--lat", toCarterOptions.latitude,
                    "Column of the latitude (default: latitude or lat, any case)")
@@ -229,16 +433,21 @@ int RunCommandLine(int argc, char** argv) {
       ->type_name("COLUMN");
   toCarter->add_flag("--expanded", toCarterOptions.expanded,
                      "Write the expanded form (2427 FNL x 0967 FWL 22- M-54)");
+  toCarter->add_flag("--decimal-comma", toCarterOptions.decimalComma,
+                     "Read a comma in a latitude or longitude as its decimal point (37,51)");
   toCarter->footer(std::string(ToCarterExamples) + std::string(DatumNote) + "\n" +
                    std::string(CommonNote));
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    const char* helpCommand = toLatLong->parsed()  ? "carter to-latlong"
-                              : toCarter->parsed() ? "carter to-carter"
-                                                   : "carter";
-    return UsageError(error.what(), helpCommand);
+    const CLI::App* command = toLatLong->parsed()  ? toLatLong
+                              : toCarter->parsed() ? toCarter
+                                                   : nullptr;
+    const char* helpCommand = command == toLatLong  ? "carter to-latlong"
+                              : command == toCarter ? "carter to-carter"
+                                                    : "carter";
+    return UsageError(ParseProblem(error, app, command), helpCommand);
   }
 
   if (parsed.programHelp) return Answer(ProgramHelp);
@@ -249,13 +458,39 @@ int RunCommandLine(int argc, char** argv) {
   if (parsed.commandHelp) return Answer(app.help());
 
   CommandOptions& options = command == toLatLong ? toLatLongOptions : toCarterOptions;
-  options.from = InputFormatNamed(from);
-  options.to = OutputFormatNamed(to);
-  options.layout = layout == "feet-first"      ? Layout::FeetFirst
-                   : layout == "section-first" ? Layout::SectionFirst
-                                               : Layout::Auto;
+  options.formatGiven = command->count("--to") > 0;
+  options.order = parsed.order == "longlat" ? Order::LongLat : Order::LatLong;
   const std::string helpCommand = command == toLatLong ? "carter to-latlong" : "carter to-carter";
   std::string problem;
+  // An argument "-" is standard input, as for other filters.
+  if (std::find(options.coordinates.begin(), options.coordinates.end(), "-") !=
+      options.coordinates.end()) {
+    if (options.coordinates.size() != 1 || !options.inputs.empty()) {
+      return UsageError("- (standard input) cannot be mixed with other arguments or -i",
+                        helpCommand);
+    }
+    options.coordinates.clear();
+    options.inputs = {"-"};
+  }
+  if (parsed.crlf && parsed.lf) return UsageError("--crlf and --lf cannot be mixed", helpCommand);
+  if (parsed.bom && parsed.noBom) {
+    return UsageError("--bom and --no-bom cannot be mixed", helpCommand);
+  }
+  if (parsed.crlf || parsed.lf) options.crlf = parsed.crlf;
+  if (parsed.bom || parsed.noBom) options.bom = parsed.bom;
+  if (!FormatsFromNames(options, parsed, problem) ||
+      !DelimiterOf(parsed.delimiter, options.delimiter, problem)) {
+    return UsageError(problem, helpCommand);
+  }
+  options.from = InputFormatNamed(parsed.from);
+  options.to = OutputFormatNamed(parsed.to);
+  if (!parsed.delimiter.empty() && options.from != InputFormat::Csv &&
+      options.to != OutputFormat::Csv) {
+    return UsageError("--delimiter is for csv input or output", helpCommand);
+  }
+  options.layout = parsed.layout == "feet-first"      ? Layout::FeetFirst
+                   : parsed.layout == "section-first" ? Layout::SectionFirst
+                                                      : Layout::Auto;
   if (!CheckOptions(options, problem)) return UsageError(problem, helpCommand);
   return Convert(options);
 }

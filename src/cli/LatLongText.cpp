@@ -1,12 +1,11 @@
-// Splitting a latitude/longitude line, and reading each text by the engine's angle rule.
+// Splitting a latitude/longitude line, and reading each text by the engine's angle rule as
+// people write angles.
 #include "cli/LatLongText.hpp"
 
 #include <array>
 #include <carter/carter.hpp>
 #include <cstdint>
 #include <cstring>
-
-#include "input/RecordFile.hpp"
 
 namespace carter::cli {
 
@@ -106,16 +105,29 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   return true;
 }
 
-bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::string_view& second,
+                         std::string_view& rest) {
+  std::size_t at = 0;
+  const auto word = [&] {
+    while (at < line.size() && IsBlank(line[at])) ++at;
+    const std::size_t start = at;
+    while (at < line.size() && !IsBlank(line[at])) ++at;
+    return line.substr(start, at - start);
+  };
+  first = word();
+  second = word();
+  rest = line.substr(at);
+  return ParseReal(first) && ParseReal(second) && !Trim(rest).empty();
+}
+
+bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem) {
-  const Result<double> angle = ParseAngle(text);
+  const Result<double> angle = ParseAngle(text, options);
   if (angle) {
     value = angle.value();
     return true;
   }
-  problem = "Bad input for " + std::string(fieldName) + ", \"" + std::string(text) + "\"";
-  const std::string_view rangeProblem = input::AngleRangeMessage(angle.error());
-  if (!rangeProblem.empty()) problem += ": " + std::string(rangeProblem);
+  problem = angle.error().message;
   return false;
 }
 

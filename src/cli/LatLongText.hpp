@@ -2,6 +2,7 @@
 // the two texts, and each text read as decimal degrees or degrees, minutes and seconds.
 #pragma once
 
+#include <carter/carter.hpp>
 #include <string>
 #include <string_view>
 
@@ -13,9 +14,15 @@ namespace carter::cli {
 bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
                   std::string& problem);
 
-// A latitude or longitude text ("37.51", "37 30 36", "85d1m48s") in decimal degrees; false with
-// the reason in problem. fieldName ("latitude", "longitude") names it in the reason.
-bool ReadLatitudeOrLongitude(std::string_view text, std::string_view fieldName, double& value,
+// A line of two real numbers and more text after them ("37.51 -85.03 W1 note", cs2cs's lines):
+// the two numbers, and the text after them with the blanks in front of it, which passes through
+// after the result. false when the line does not start so.
+bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::string_view& second,
+                         std::string_view& rest);
+
+// A latitude or longitude text ("37.51", "37 30 36", "37°30'36\"N") in decimal degrees, by the
+// public ParseAngle; false with its message in problem.
+bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
                              std::string& problem);
 
 }  // namespace carter::cli

@@ -1,6 +1,8 @@
 // An input of the command line read line by line: a file, standard input or a text in memory,
 // read in large blocks and handed out as views of its buffer. A UTF-8 byte-order mark at the
 // start is skipped. Lines end at LF; a CR in front of the LF is left to the reader of the line.
+// Input in another encoding is converted to UTF-8 as it is read (iconv); UTF-8 input is checked
+// as it is read, and the first line holding bytes that are no UTF-8 is kept for a warning.
 #pragma once
 
 #include <bit>
@@ -27,6 +29,25 @@ class LineInput {
   bool Open(const std::string& name, std::string& error);
   // Reads this text instead of a file; name is used in messages.
   void FromText(std::string_view text, std::string name);
+  // Converts the input from that encoding (an iconv name) to UTF-8. false with the reason in
+  // error when iconv does not know it.
+  bool ConvertFrom(const std::string& encoding, std::string& error);
+
+  // Reads ahead to the end of the first line without taking it, for what the start of the input
+  // shows: its byte-order mark and its line end.
+  void Peek();
+  bool HasByteOrderMark() const { return hasByteOrderMark_; }
+  // Whether the first line ends with CR LF (known after Peek or the first line).
+  bool FirstLineEndsWithCrLf() const { return firstLineCrLf_; }
+  // The first line holding bytes that are no UTF-8, from 1; 0 while none has been read.
+  std::size_t FirstInvalidLine() const { return firstInvalidLine_; }
+
+  // For a reader that reads the input's file itself (fixed positions, cut in bytes as stored):
+  // a line's check of UTF-8 when there is no encoding, and a text's conversion from the encoding
+  // into out (false with the reason in error when it holds a byte the encoding has not).
+  void CheckLine(std::string_view line, std::size_t number);
+  bool Converts() const { return converter_ != nullptr; }
+  bool Convert(std::string_view text, std::string& out, std::string& error);
 
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
@@ -69,6 +90,13 @@ class LineInput {
 
  private:
   bool Fill();
+  // Reads the next block into buffer_ at end_, converted when there is an encoding; the bytes
+  // got, 0 at the end, -1 on a failure (error_ says why).
+  long ReadBlock();
+  // Starts the input: the byte-order mark, the line end of the first line.
+  bool Start();
+  // Checks the UTF-8 of the bytes read and not yet checked.
+  void CheckUtf8();
   // Hands out the line that ends with the LF at stop.
   Status TakeLineTo(std::size_t stop, std::string_view& line) {
     line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
@@ -86,6 +114,16 @@ class LineInput {
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   std::size_t lineNumber_ = 0;
+  bool hasByteOrderMark_ = false;
+  bool firstLineCrLf_ = false;
+  // Bytes of buffer_ before this were checked as UTF-8 (or converted to it).
+  std::size_t checked_ = 0;
+  std::size_t firstInvalidLine_ = 0;
+  // The conversion from the input's encoding (an iconv_t), and the bytes read for it.
+  void* converter_ = nullptr;
+  std::vector<char> raw_;
+  std::size_t rawSize_ = 0;
+  std::string encoding_;
   std::string name_;
   std::string path_;
   std::string error_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <carter/carter.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,27 @@ struct CommandOptions {
   bool expanded = false;
   Layout layout = Layout::Auto;
   bool lenient = false;
-  bool crlf = false;
+  // The character encoding of the input, as iconv names it; empty: UTF-8, passed through.
+  std::string encoding;
+  // The field delimiter of csv input and output.
+  char delimiter = ',';
+  // A comma inside a latitude or longitude is its decimal point.
+  bool decimalComma = false;
+  // Columns of the input named like those carter adds are kept; the added ones get "_2".
+  bool keepColumns = false;
+  // Output line ends CR LF (true) or LF (false); unset: csv and tsv as the input has them, LF
+  // for every other format.
+  std::optional<bool> crlf;
+  // A byte-order mark at the start of csv and tsv output; unset: as the input has one.
+  std::optional<bool> bom;
+  // The datum of the latitudes and longitudes written (to-latlong) or read (to-carter), as
+  // --datum names it; empty: NAD27, or WGS84 for KML.
+  std::string datum;
+  // Decimals of the latitudes and longitudes written.
+  int precision = 6;
+  // Whether the format was chosen by --to, not told from the output's name.
+  bool formatGiven = false;
+  Order order = Order::LatLong;
 };
 
 }  // namespace carter::cli

@@ -32,6 +32,9 @@ class Output {
   void Abandon();
 
   const std::string& Name() const { return name_; }
+  // The file being written, under its temporary name, for a writer of its own (SQLite); empty
+  // for standard output, a device or a pipe.
+  const std::string& File() const { return temporaryName_; }
   // Why the last write failed.
   const std::string& Error() const { return error_; }
 

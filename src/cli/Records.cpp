@@ -273,10 +273,22 @@ class FixedReader final : public RecordReader {
     record.line = records_;
     record.fields.clear();
     record.problem.clear();
-    for (const FixedField& field : fields_) {
+    input_.CheckLine(line, records_);
+    // An empty line is an empty record, not one whose fields reach past its end.
+    const bool isBlank = line.find_first_not_of(" \t") == std::string_view::npos;
+    converted_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const FixedField& field = fields_[i];
       const input::Field cut = input::CutField(line, {field.offset, field.length});
       record.fields.push_back(cut.text);
-      if (!cut.isWhole && record.problem.empty()) {
+      // Cut in bytes of the line as stored, then converted from its encoding.
+      std::string problem;
+      if (input_.Converts() && !input_.Convert(cut.text, converted_[i], problem)) {
+        error_ = input_.Name() + ":" + std::to_string(records_) + ": " + problem;
+        return Status::Failed;
+      }
+      if (input_.Converts()) record.fields.back() = converted_[i];
+      if (!cut.isWhole && !isBlank && record.problem.empty()) {
         record.problem = "the " + field.name + " field (" + std::to_string(field.offset) + "," +
                          std::to_string(field.length) + ") reaches past the end of the record, \"" +
                          std::string(cut.text) + "\"";
@@ -291,6 +303,8 @@ class FixedReader final : public RecordReader {
   platform::InputTextFile file_;
   std::string storage_;
   std::size_t records_ = 0;
+  // The fields converted from the input's encoding.
+  std::vector<std::string> converted_;
 };
 
 }  // namespace

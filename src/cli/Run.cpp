@@ -7,15 +7,21 @@
 
 #include <algorithm>
 #include <carter/carter.hpp>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "cli/Datum.hpp"
+#include "cli/GeoPackageWriter.hpp"
+#include "cli/HeldRecords.hpp"
 #include "cli/LatLongText.hpp"
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
+#include "cli/Utf8.hpp"
 #include "platform/TextFile.hpp"
 #include "platform/VisibleText.hpp"
 
@@ -25,6 +31,9 @@ namespace {
 
 // Bytes of messages gathered before they are written to standard error.
 constexpr std::size_t MessageFlushSize = 64 * 1024;
+
+// Records whose points go to PROJ in one call, when the datum is shifted.
+constexpr std::size_t ShiftBatch = 4096;
 
 // Messages for standard error, written in blocks.
 class Messages {
@@ -69,12 +78,13 @@ class Messages {
 // longitude, a record.
 class ArgumentsReader final : public RecordReader {
  public:
-  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord)
-      : arguments_(arguments), perRecord_(perRecord) {}
+  ArgumentsReader(const std::vector<std::string>& arguments, std::size_t perRecord, Order order)
+      : arguments_(arguments), perRecord_(perRecord), order_(order) {}
 
   Status Start(std::vector<std::string>& columns) override {
-    columns = perRecord_ == 1 ? std::vector<std::string>{"carter"}
-                              : std::vector<std::string>{"latitude", "longitude"};
+    columns = perRecord_ == 1            ? std::vector<std::string>{"carter"}
+              : order_ == Order::LatLong ? std::vector<std::string>{"latitude", "longitude"}
+                                         : std::vector<std::string>{"longitude", "latitude"};
     return Status::Record;
   }
 
@@ -91,29 +101,34 @@ class ArgumentsReader final : public RecordReader {
  private:
   const std::vector<std::string>& arguments_;
   std::size_t perRecord_;
+  Order order_;
   std::size_t next_ = 0;
 };
+
+// What a header that lacks a column holds: its names, and the delimiter it seems to have.
+std::string HeaderFound(const std::vector<std::string>& columns, char delimiter) {
+  std::string found = "; the header has ";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    std::string name;
+    AppendValidUtf8(name, columns[i]);
+    found += (i == 0 ? "\"" : ", \"") + name + "\"";
+  }
+  if (columns.empty()) found += "no columns";
+  const bool oneColumn = columns.size() == 1;
+  if (oneColumn && delimiter != ';' && columns[0].find(';') != std::string::npos &&
+      columns[0].find(delimiter) == std::string::npos) {
+    found += " (semicolons: give --delimiter ';')";
+  } else if (oneColumn && delimiter != '\t' && columns[0].find('\t') != std::string::npos) {
+    found += " (tabs: give --from tsv)";
+  }
+  return found;
+}
 
 // A column named by number (from 1) or header name, or by its default names, any case.
 std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
                                       std::string_view wanted,
                                       std::initializer_list<std::string_view> defaults,
-                                      std::string& problem) {
-  const auto sameName = [](std::string_view a, std::string_view b) {
-    const auto trim = [](std::string_view text) {
-      const std::size_t first = text.find_first_not_of(" \t");
-      if (first == std::string_view::npos) return std::string_view();
-      return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-    };
-    a = trim(a);
-    b = trim(b);
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-      };
-      return lower(x) == lower(y);
-    });
-  };
+                                      char delimiter, std::string& problem) {
   if (!wanted.empty()) {
     if (const std::optional<std::int16_t> number = ParseInteger(wanted)) {
       if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
@@ -126,20 +141,24 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
     const auto exact = std::find(columns.begin(), columns.end(), wanted);
     if (exact != columns.end()) return static_cast<std::size_t>(exact - columns.begin());
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], wanted)) return i;
+      if (SameColumnName(columns[i], wanted)) return i;
     }
-    problem = "no column named \"" + std::string(wanted) + "\" in the header";
+    problem = "no column named \"" + std::string(wanted) + "\"" + HeaderFound(columns, delimiter);
     return std::nullopt;
   }
   for (const std::string_view name : defaults) {
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      if (sameName(columns[i], name)) return i;
+      if (SameColumnName(columns[i], name)) return i;
     }
   }
   std::string names;
   for (const std::string_view name : defaults)
     names += (names.empty() ? "" : " or ") + std::string(name);
-  problem = "no column named " + names + " (any case) in the header";
+  const std::string option = defaults.size() == 1              ? "--column"
+                             : *defaults.begin() == "latitude" ? "--lat"
+                                                               : "--lon";
+  problem = "no column named " + names + " (any case)" + HeaderFound(columns, delimiter) +
+            "; name it with " + option;
   return std::nullopt;
 }
 
@@ -162,6 +181,11 @@ struct Columns {
   std::optional<std::size_t> id;
   // The latitude and the longitude share one field, a line.
   bool sharedLatLong = false;
+  // A pair of a line or of the arguments comes longitude first (--order longlat).
+  bool longitudeFirst = false;
+  // Text after the coordinates of a line passes through after the result, and a comment line
+  // passes through whole.
+  bool restPasses = false;
 };
 
 // One input with its reader.
@@ -190,7 +214,7 @@ std::unique_ptr<RecordReader> ReaderOf(const CommandOptions& options, LineInput&
       return MakeLinesReader(input,
                              options.direction == Direction::ToLatLong ? "carter" : "latlong");
     case InputFormat::Csv:
-      return MakeCsvReader(input, ',');
+      return MakeCsvReader(input, options.delimiter);
     case InputFormat::Tsv:
       return MakeCsvReader(input, '\t');
     case InputFormat::Fixed:
@@ -206,6 +230,8 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   if (isArguments || options.from == InputFormat::Lines) {
     columns.sharedLatLong = !isArguments && options.direction == Direction::ToCarter;
     columns.longitude = columns.sharedLatLong ? 0 : 1;
+    columns.longitudeFirst = options.order == Order::LongLat;
+    columns.restPasses = !isArguments;
     return true;
   }
   if (options.from == InputFormat::Fixed) {
@@ -217,23 +243,39 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
     return true;
   }
   if (!options.id.empty()) {
-    columns.id = FindColumn(header, options.id, {}, problem);
+    columns.id = FindColumn(header, options.id, {}, options.delimiter, problem);
     if (!columns.id) return false;
   }
   if (options.direction == Direction::ToLatLong) {
-    const auto carter = FindColumn(header, options.column, {"carter"}, problem);
+    const auto carter = FindColumn(header, options.column, {"carter"}, options.delimiter, problem);
     if (!carter) return false;
     columns.carter = *carter;
     return true;
   }
-  const auto latitude = FindColumn(header, options.latitude, {"latitude", "lat"}, problem);
+  const auto latitude =
+      FindColumn(header, options.latitude, {"latitude", "lat"}, options.delimiter, problem);
   if (!latitude) return false;
-  const auto longitude =
-      FindColumn(header, options.longitude, {"longitude", "lon", "long"}, problem);
+  const auto longitude = FindColumn(header, options.longitude, {"longitude", "lon", "long"},
+                                    options.delimiter, problem);
   if (!longitude) return false;
   columns.latitude = *latitude;
   columns.longitude = *longitude;
   return true;
+}
+
+// Whether a field holds nothing but blanks.
+bool IsBlankText(std::string_view text) {
+  return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Whether a line is a comment: "#" first after any blanks.
+bool IsComment(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  return first != std::string_view::npos && line[first] == '#';
+}
+
+std::string_view LayoutName(Layout layout) {
+  return layout == Layout::FeetFirst ? "feet-first" : "section-first";
 }
 
 // The conversions of one run, with the storage their outcomes point into.
@@ -241,77 +283,188 @@ class Converter {
  public:
   explicit Converter(const CommandOptions& options) : options_(options) {}
 
-  // A new input: auto layout is told again from its first text.
-  void StartInput() { layout_ = options_.layout; }
-
   // Sets every field of outcome.
   void Convert(const Record& record, const Columns& columns, Outcome& outcome) {
-    outcome = {};
-    if (columns.id) outcome.id = record.fields[*columns.id];
-    const bool toLatLong = options_.direction == Direction::ToLatLong;
-    if (toLatLong) outcome.carter = record.fields[columns.carter];
-    if (!record.problem.empty()) {
-      outcome.error = record.problem;
+    if (options_.direction == Direction::ToCarter) {
+      if (ReadPoint(record, columns, outcome)) Locate(outcome.latitude, outcome.longitude, outcome);
       return;
     }
-    if (toLatLong) return ToLatLong(outcome);
+    if (!Start(record, columns, outcome)) return;
+    const std::string_view line = outcome.carter;
+    if (IsBlankText(line)) {
+      Missing("Carter text is missing", outcome);
+      return;
+    }
+    ToLatLong(line, outcome);
+    // A Carter text with more after a tab (the identifier of a pipe through cs2cs): the text
+    // before the tab, the rest passed through. A Carter text may hold tabs itself: the first tab
+    // before which a whole Carter text stands.
+    if (outcome.converted || !columns.restPasses || errorCode_ != ErrorCode::TrailingText) return;
+    const std::string wholeError = error_;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+         tab = line.find('\t', tab + 1)) {
+      Outcome before = outcome;
+      ToLatLong(line.substr(0, tab), before);
+      if (before.converted) {
+        outcome = before;
+        outcome.rest = line.substr(tab);
+        return;
+      }
+    }
+    // The whole line's message stands.
+    error_ = wholeError;
+    outcome.error = error_;
+  }
+
+  // The first half of to-carter: the point of a record read into outcome (hasPoint), not yet
+  // converted; false, with the reason in outcome, when there is none.
+  bool ReadPoint(const Record& record, const Columns& columns, Outcome& outcome) {
+    if (!Start(record, columns, outcome)) return false;
+    std::string_view latitudeText = record.fields[columns.latitude];
+    std::string_view longitudeText = record.fields[columns.longitude];
     if (!columns.sharedLatLong) {
-      return ToCarter(record.fields[columns.latitude], record.fields[columns.longitude], outcome);
+      if (IsBlankText(latitudeText)) return Missing("Latitude is missing", outcome);
+      if (IsBlankText(longitudeText)) return Missing("Longitude is missing", outcome);
     }
-    std::string_view latitude;
-    std::string_view longitude;
-    if (!SplitLatLong(record.fields[0], latitude, longitude, error_)) {
-      outcome.error = error_;
-      return;
-    }
-    ToCarter(latitude, longitude, outcome);
-  }
-
- private:
-  // outcome.carter to its point.
-  void ToLatLong(Outcome& outcome) {
-    if (layout_ == Layout::Auto) {
-      const Result<Layout> layout = DetectLayout(outcome.carter);
-      if (!layout) return Failed(layout.error(), outcome);
-      layout_ = layout.value();
-    }
-    const Result<LatLong> point =
-        carter::ToLatLong(outcome.carter, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(point.error(), outcome);
-    outcome.converted = true;
-    outcome.hasPoint = true;
-    outcome.latitude = point.value().latitude;
-    outcome.longitude = point.value().longitude;
-  }
-
-  void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
     double latitude = 0;
     double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+    const bool read = (!columns.sharedLatLong ||
+                       SplitLatLong(record.fields[0], latitudeText, longitudeText, error_)) &&
+                      ReadPair(columns, latitudeText, longitudeText, latitude, longitude);
+    if (!read && !ReadNumbersAndRest(record.fields[0], columns, latitude, longitude, outcome)) {
       outcome.error = error_;
-      return;
+      return false;
     }
     outcome.hasPoint = true;
     outcome.latitude = latitude;
     outcome.longitude = longitude;
+    return true;
+  }
+
+  // The second half of to-carter: the Carter text of a NAD27 point into outcome, which keeps
+  // the point it holds.
+  void Locate(double latitude, double longitude, Outcome& outcome) {
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
     Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
     if (!text) return Failed(text.error(), outcome);
     carterText_ = text.value();
     outcome.converted = true;
     outcome.carter = carterText_;
+    outcome.error = {};
+  }
+
+ private:
+  // What every record starts with: its identifier (and to-latlong's text); false when there is
+  // nothing to convert: a problem of the record, an empty row (a spreadsheet's trailing ",,", an
+  // empty line, which gives an empty row), a comment line (which passes through whole).
+  bool Start(const Record& record, const Columns& columns, Outcome& outcome) {
+    outcome = {};
+    if (columns.id) outcome.id = record.fields[*columns.id];
+    if (options_.direction == Direction::ToLatLong) outcome.carter = record.fields[columns.carter];
+    if (!record.problem.empty()) {
+      outcome.error = record.problem;
+      return false;
+    }
+    const bool isComment = columns.restPasses && IsComment(record.fields[0]);
+    if (isComment || std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
+      outcome.carter = {};
+      outcome.blank = true;
+      if (isComment) outcome.rest = record.fields[0];
+      return false;
+    }
+    return true;
+  }
+
+  static bool Missing(std::string_view message, Outcome& outcome) {
+    outcome.error = message;
+    return false;
+  }
+
+  // text to its point, its layout told by itself unless --layout fixes it.
+  void ToLatLong(std::string_view text, Outcome& outcome) {
+    outcome.carter = text;
+    outcome.converted = false;
+    outcome.hasPoint = false;
+    outcome.error = {};
+    const Result<LatLong> point =
+        carter::ToLatLong(text, ReadOptions{options_.layout, options_.lenient});
+    if (point) {
+      outcome.converted = true;
+      outcome.hasPoint = true;
+      outcome.latitude = point.value().latitude;
+      outcome.longitude = point.value().longitude;
+      return;
+    }
+    error_ = point.error().message;
+    errorCode_ = point.error().code;
+    // A text whose layout cannot be told: what is wrong with it read feet first, the usual way.
+    if (errorCode_ == ErrorCode::LayoutUnknown) {
+      const Result<LatLong> feetFirst =
+          carter::ToLatLong(text, ReadOptions{Layout::FeetFirst, options_.lenient});
+      if (!feetFirst) {
+        error_ = feetFirst.error().message;
+        errorCode_ = feetFirst.error().code;
+      }
+    }
+    // A layout given that the text does not have: say so, when the other reads it.
+    if (options_.layout != Layout::Auto) {
+      const Layout other =
+          options_.layout == Layout::FeetFirst ? Layout::SectionFirst : Layout::FeetFirst;
+      if (carter::ToLatLong(text, ReadOptions{other, options_.lenient})) {
+        error_ += " (the text reads " + std::string(LayoutName(other)) +
+                  "; --layout auto reads each text by itself)";
+      }
+    }
+    outcome.error = error_;
+  }
+
+  // A line that does not read as it stands, read as two numbers and more text (cs2cs's lines,
+  // "37.51 -85.03 W1"): only when the point lies in the state, so that a line of degrees,
+  // minutes and seconds with text after it keeps its own message.
+  bool ReadNumbersAndRest(std::string_view line, const Columns& columns, double& latitude,
+                          double& longitude, Outcome& outcome) {
+    std::string_view first;
+    std::string_view second;
+    std::string_view rest;
+    if (!columns.sharedLatLong || !columns.restPasses ||
+        !SplitNumbersAndRest(line, first, second, rest)) {
+      return false;
+    }
+    const std::string wholeError = error_;
+    double y = 0;
+    double x = 0;
+    if (!ReadPair(columns, first, second, y, x) || !ToCarterLocation(LatLong{y, x})) {
+      error_ = wholeError;
+      return false;
+    }
+    latitude = y;
+    longitude = x;
+    outcome.rest = rest;
+    return true;
+  }
+
+  // The latitude and longitude texts of a record as people write them, the pair of a line or
+  // of the arguments x first with --order longlat; false with the reason in error_.
+  bool ReadPair(const Columns& columns, std::string_view latitudeText,
+                std::string_view longitudeText, double& latitude, double& longitude) {
+    if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
+    return ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
+                                   latitude, error_) &&
+           ReadLatitudeOrLongitude(longitudeText,
+                                   {true, AngleKind::Longitude, options_.decimalComma}, longitude,
+                                   error_);
   }
 
   // A record that could not be converted, with the engine's message.
   void Failed(const Error& error, Outcome& outcome) {
     error_ = error.message;
+    errorCode_ = error.code;
     outcome.error = error_;
   }
 
   const CommandOptions& options_;
-  Layout layout_ = Layout::Auto;
   std::string error_;
+  ErrorCode errorCode_ = ErrorCode::NotComplete;
   std::string carterText_;
 };
 
@@ -324,6 +477,14 @@ bool IsStandardInput(const std::string& name) {
          input.st_ino == file.st_ino;
 }
 
+// A GeoPackage's layer: its file's name without the folder and the .gpkg.
+std::string LayerName(const std::string& output) {
+  std::string name = output.substr(output.rfind('/') + 1);
+  constexpr std::string_view Extension = ".gpkg";
+  if (HasExtension(name, Extension)) name.resize(name.size() - Extension.size());
+  return name.empty() ? "wells" : name;
+}
+
 // Where a record's message points: FILE:LINE, or the argument.
 std::string WhereOf(const Source& source, const Record& record, const CommandOptions& options) {
   if (!source.isArguments) return source.input->Name() + ":" + std::to_string(record.line);
@@ -331,7 +492,68 @@ std::string WhereOf(const Source& source, const Record& record, const CommandOpt
   return "arguments " + std::to_string(record.line) + " and " + std::to_string(record.line + 1);
 }
 
+// The settings of the output: the line ends and the byte-order mark as the options say, else
+// csv and tsv as their first input has them.
+WriterSettings SettingsFor(const CommandOptions& options, const LineInput* first) {
+  WriterSettings settings;
+  settings.direction = options.direction;
+  settings.format = options.to;
+  settings.precision = options.precision;
+  settings.order = options.order;
+  settings.delimiter = options.delimiter;
+  settings.keepColumns = options.keepColumns;
+  const bool isTable = options.to == OutputFormat::Csv || options.to == OutputFormat::Tsv;
+  const bool inputCrLf = isTable && first != nullptr && first->FirstLineEndsWithCrLf();
+  settings.lineEnd = options.crlf.value_or(inputCrLf) ? "\r\n" : "\n";
+  settings.byteOrderMark =
+      isTable && options.bom.value_or(first != nullptr && first->HasByteOrderMark());
+  return settings;
+}
+
+// What a person typing at the terminal is to give, and how to end.
+std::string TerminalHint(const CommandOptions& options) {
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  return std::string("carter: reading ") +
+         (toLatLong ? "Carter coordinates, one a line (1200FNL 300FEL 10-C-23)"
+                    : "latitudes and longitudes, a pair a line (37.51 -85.03)") +
+         ", from the terminal; Ctrl-D ends (carter " + (toLatLong ? "to-latlong" : "to-carter") +
+         " --help)";
+}
+
+// The one notice of the input's columns that the added ones replace.
+std::string ReplacedNotice(const std::vector<std::string>& replaced) {
+  std::string names;
+  for (const std::string& column : replaced) {
+    names += names.empty() ? "" : ", ";
+    AppendValidUtf8(names, column);
+  }
+  return "carter: the input's column" + std::string(replaced.size() == 1 ? " " : "s ") + names +
+         (replaced.size() == 1 ? " holds" : " hold") +
+         " the new values (--keep-columns keeps the old ones)";
+}
+
+// A record's message as standard error shows it: valid UTF-8, and for an argument that names a
+// file the hint to read it.
+std::string MessageOf(const Source& source, const Record& record, const CommandOptions& options,
+                      const Outcome& outcome) {
+  std::string message;
+  AppendValidUtf8(message, outcome.error);
+  if (source.isArguments && options.direction == Direction::ToLatLong &&
+      platform::FileExists(std::string(record.fields[0]))) {
+    message += " (a file: to read it, give -i " + std::string(record.fields[0]) + ")";
+  }
+  return message;
+}
+
 }  // namespace
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return name.size() > extension.size() &&
+         std::equal(extension.begin(), extension.end(),
+                    name.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                    [&](char a, char b) { return lower(a) == lower(b); });
+}
 
 bool CheckOptions(const CommandOptions& options, std::string& problem) {
   const bool toLatLong = options.direction == Direction::ToLatLong;
@@ -345,10 +567,25 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
       return false;
     }
     if (!toLatLong && options.coordinates.size() % 2 != 0) {
-      problem = "latitudes and longitudes come by pairs, but " +
-                std::to_string(options.coordinates.size()) + " arguments were given";
+      const std::size_t count = options.coordinates.size();
+      problem = "latitudes and longitudes come by pairs, but " + std::to_string(count) +
+                (count == 1 ? " argument was given" : " arguments were given");
+      if (count == 1 && platform::FileExists(options.coordinates[0])) {
+        problem +=
+            "; to read the file " + options.coordinates[0] + ", give -i " + options.coordinates[0];
+      }
       return false;
     }
+  }
+  if (options.precision < 0 || options.precision > MaxPrecision) {
+    problem = "--precision " + std::to_string(options.precision) + ": decimals are 0 to " +
+              std::to_string(MaxPrecision);
+    return false;
+  }
+  const bool toFile = !options.output.empty() && options.output != "-";
+  if (options.to == OutputFormat::GeoPackage && !toFile) {
+    problem = "a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg";
+    return false;
   }
   const bool columnsGiven = !options.column.empty() || !options.latitude.empty() ||
                             !options.longitude.empty() || !options.id.empty();
@@ -366,7 +603,7 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
         problem = std::string(option) + " " + value +
                   ": a fixed field is OFFSET,LENGTH, the offset 0 or more, the length 1 or "
                   "more, the field within " +
-                  std::to_string(MaxFixedRecordLength) + " characters";
+                  std::to_string(MaxFixedRecordLength) + " bytes";
         return false;
       }
       return true;
@@ -387,7 +624,7 @@ int Convert(const CommandOptions& options) {
     Source source;
     source.isArguments = true;
     source.reader = std::make_unique<ArgumentsReader>(
-        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2);
+        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2, options.order);
     sources.push_back(std::move(source));
   } else {
     const std::vector<std::string> names =
@@ -397,6 +634,9 @@ int Convert(const CommandOptions& options) {
       source.input = std::make_unique<LineInput>();
       std::string error;
       if (!source.input->Open(name, error)) return messages.RunFailed(error);
+      if (!options.encoding.empty() && !source.input->ConvertFrom(options.encoding, error)) {
+        return messages.RunFailed(error);
+      }
       if (!options.output.empty() && options.output != "-" &&
           (name == "-" ? IsStandardInput(options.output)
                        : platform::SameFile(options.output, name))) {
@@ -418,23 +658,158 @@ int Convert(const CommandOptions& options) {
       ::isatty(STDIN_FILENO) == 1;
   const bool eachRecord = readsTerminal || (options.output.empty() && ::isatty(STDOUT_FILENO) == 1);
   output.WriteEachRecord(eachRecord);
-  WriterSettings settings;
-  settings.direction = options.direction;
-  settings.format = options.to;
-  settings.lineEnd = options.crlf ? "\r\n" : "\n";
-  const std::unique_ptr<ResultWriter> writer = MakeWriter(settings, output.Text());
+  if (readsTerminal) {
+    messages.Line(TerminalHint(options));
+    messages.Flush();
+  }
+  const bool toLatLong = options.direction == Direction::ToLatLong;
+  const bool kml = options.to == OutputFormat::Kml;
+  // The datum of the points written (to-latlong) or read (to-carter); KML is WGS84 by its
+  // definition.
+  const std::string datumName = !options.datum.empty() ? options.datum
+                                : kml && toLatLong     ? "WGS84"
+                                                       : "NAD27";
+  if (kml && !DatumsAvailable()) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition, which this carter, built without "
+        "PROJ, cannot give: write GeoJSON or a GeoPackage (on NAD27)");
+  }
+  const std::optional<Datum> datum = DatumNamed(datumName, error);
+  if (!datum) return messages.RunFailed(error);
+  if (kml && toLatLong && datum->epsg != Wgs84Code) {
+    return messages.RunFailed(
+        "KML is WGS84 by its definition: --to kml takes no --datum but "
+        "WGS84 (the default for KML)");
+  }
+  // The shifts of a batch of points: into the datum asked for from NAD27 (to-latlong), from it
+  // to NAD27 (to-carter), and for to-carter's KML from it to WGS84.
+  std::unique_ptr<DatumShift> fromNad27;
+  std::unique_ptr<DatumShift> toNad27;
+  std::unique_ptr<DatumShift> toMap;
+  if (!datum->IsNad27()) {
+    auto& shift = toLatLong ? fromNad27 : toNad27;
+    shift = toLatLong ? DatumShift::Between(Nad27(), *datum, error)
+                      : DatumShift::Between(*datum, Nad27(), error);
+    if (!shift) return messages.RunFailed(error);
+  }
+  if (kml && !toLatLong && datum->epsg != Wgs84Code) {
+    std::optional<Datum> wgs84 = DatumNamed("WGS84", error);
+    if (wgs84) toMap = DatumShift::Between(*datum, *wgs84, error);
+    if (!toMap) return messages.RunFailed(error);
+  }
+  const bool shifted = fromNad27 || toNad27 || toMap;
 
+  if (options.to == OutputFormat::GeoPackage && output.File().empty()) {
+    return messages.RunFailed("cannot write a GeoPackage to " + options.output +
+                              ": it is written to a file of its own");
+  }
+  // Made when the first input has shown its byte-order mark and line ends, which csv and tsv
+  // keep.
+  std::unique_ptr<ResultWriter> writer;
+  const auto makeWriter = [&](const LineInput* first) {
+    WriterSettings settings = SettingsFor(options, first);
+    settings.epsg = kml ? Wgs84Code : datum->epsg;
+    if (options.to == OutputFormat::GeoPackage) {
+      writer =
+          MakeGeoPackageWriter(settings, output.File(), LayerName(options.output), *datum, error);
+    } else {
+      writer = MakeWriter(settings, output.Text());
+    }
+    return writer != nullptr;
+  };
+  // Writes a result; false when it could not be written.
+  const auto write = [&](const Record& record, const Outcome& outcome) {
+    writer->Write(record, outcome);
+    return output.Written() && writer->Problem().empty();
+  };
+  const auto writeFailed = [&] {
+    return messages.RunFailed(writer->Problem().empty() ? output.Error()
+                                                        : std::string(writer->Problem()));
+  };
   Converter converter(options);
   std::optional<std::vector<std::string>> firstHeader;
   std::string firstName;
   bool someFailed = false;
+  bool warnedOfEncoding = false;
   Record record;
   Outcome outcome;
+
+  // With another datum: the records of a batch held, their points shifted in one call each way,
+  // then to-carter's located, and all written in order.
+  HeldRecords held(eachRecord ? 1 : ShiftBatch);
+  std::vector<double> latitudes;
+  std::vector<double> longitudes;
+  std::vector<double> mapLatitudes;
+  std::vector<double> mapLongitudes;
+  const auto shiftPoints = [&](DatumShift& shift, std::vector<double>& lats,
+                               std::vector<double>& longs) {
+    shift.Shift(lats.data(), longs.data(), lats.size());
+    for (const std::string& line : shift.Report()) messages.Line(line);
+  };
+  const auto writeHeld = [&]() -> bool {
+    latitudes.clear();
+    longitudes.clear();
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        latitudes.push_back(outcome.latitude);
+        longitudes.push_back(outcome.longitude);
+      }
+    }
+    mapLatitudes = latitudes;
+    mapLongitudes = longitudes;
+    if (fromNad27) shiftPoints(*fromNad27, latitudes, longitudes);
+    if (toNad27) shiftPoints(*toNad27, latitudes, longitudes);
+    if (toMap) shiftPoints(*toMap, mapLatitudes, mapLongitudes);
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < held.Size(); ++i) {
+      held.Get(i, record, outcome);
+      if (outcome.hasPoint && (outcome.converted || !toLatLong)) {
+        const double latitude = latitudes[point];
+        const double longitude = longitudes[point];
+        const double mapLatitude = mapLatitudes[point];
+        const double mapLongitude = mapLongitudes[point];
+        ++point;
+        if (std::isnan(latitude) || std::isnan(mapLatitude)) {
+          error = "PROJ cannot shift this point from " + (toLatLong ? "NAD27" : datum->name) +
+                  " to " +
+                  (toLatLong ? datum->name
+                   : toNad27 ? "NAD27"
+                             : "WGS84");
+          outcome.converted = false;
+          outcome.error = error;
+        } else if (toLatLong) {
+          outcome.latitude = latitude;
+          outcome.longitude = longitude;
+        } else {
+          converter.Locate(latitude, longitude, outcome);
+          if (toMap) {
+            outcome.latitude = mapLatitude;
+            outcome.longitude = mapLongitude;
+          }
+        }
+      }
+      if (!outcome.converted && !outcome.blank) {
+        someFailed = true;
+        std::string message = held.Where(i) + ": ";
+        AppendValidUtf8(message, outcome.error);
+        messages.Line(message);
+      }
+      if (!write(record, outcome)) return false;
+      if (eachRecord) messages.Flush();
+    }
+    held.Clear();
+    return true;
+  };
+
   for (Source& source : sources) {
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
+    // The first input's start shows the line ends and the byte-order mark the output keeps.
+    if (!writer && source.input && options.from != InputFormat::Fixed) source.input->Peek();
     RecordReader::Status status = source.reader->Start(header);
     if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+    if (!writer && !makeWriter(source.input.get())) return messages.RunFailed(error);
     if (status == RecordReader::Status::End) continue;
     Columns columns;
     std::string problem;
@@ -444,29 +819,52 @@ int Convert(const CommandOptions& options) {
     if (!firstHeader) {
       firstHeader = header;
       firstName = name;
-      writer->Begin(header);
+      const std::vector<std::string> replaced = writer->Begin(header);
+      if (!replaced.empty()) messages.Line(ReplacedNotice(replaced));
     } else if (header != *firstHeader && options.to != OutputFormat::Text) {
       return messages.RunFailed("the header of " + name + " differs from the header of " +
                                 firstName);
     }
-    converter.StartInput();
     for (;;) {
       status = source.reader->Next(record);
       if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
       if (status == RecordReader::Status::End) break;
-      converter.Convert(record, columns, outcome);
-      if (!outcome.converted) {
-        someFailed = true;
-        messages.Line(WhereOf(source, record, options) + ": " + std::string(outcome.error));
+      if (shifted) {
+        if (toLatLong) {
+          converter.Convert(record, columns, outcome);
+        } else {
+          converter.ReadPoint(record, columns, outcome);
+        }
+        held.Add(record, outcome, WhereOf(source, record, options));
+        if (held.Full() && !writeHeld()) return writeFailed();
+        continue;
       }
-      writer->Write(record, outcome);
-      if (!output.Written()) return messages.RunFailed(output.Error());
+      converter.Convert(record, columns, outcome);
+      if (!outcome.converted && !outcome.blank) {
+        someFailed = true;
+        messages.Line(WhereOf(source, record, options) + ": " +
+                      MessageOf(source, record, options, outcome));
+      }
+      if (!write(record, outcome)) return writeFailed();
       if (eachRecord) messages.Flush();
     }
+    if (source.input && source.input->FirstInvalidLine() != 0 && !warnedOfEncoding) {
+      warnedOfEncoding = true;
+      messages.Line("carter: warning: " + name + ":" +
+                    std::to_string(source.input->FirstInvalidLine()) +
+                    ": the input is not UTF-8; give its encoding with --encoding (a Windows "
+                    "export: --encoding cp1252)");
+    }
   }
-  // An input without a header gives no csv at all, but still a valid GeoJSON document.
-  if (!firstHeader && options.to == OutputFormat::GeoJson) writer->Begin({});
-  if (firstHeader || options.to == OutputFormat::GeoJson) writer->End();
+  if (!writer && !makeWriter(nullptr)) return messages.RunFailed(error);
+  if (shifted && !writeHeld()) return writeFailed();
+  // An input without a header gives no csv at all, but still a valid GeoJSON, GeoPackage or
+  // KML document.
+  const bool document = options.to != OutputFormat::Text && options.to != OutputFormat::Csv &&
+                        options.to != OutputFormat::Tsv;
+  if (!firstHeader && document) writer->Begin({});
+  if (firstHeader || document) writer->End();
+  if (!writer->Problem().empty()) return writeFailed();
   if (!output.Finish(error)) return messages.RunFailed(error);
   return someFailed ? ExitSomeFailed : ExitConverted;
 }

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/Options.hpp"
 
 namespace carter::cli {
+
+// Whether name ends with extension (".gpkg"), in any case.
+bool HasExtension(std::string_view name, std::string_view extension);
 
 // Whether the options make a command that can run; else the reason in problem.
 bool CheckOptions(const CommandOptions& options, std::string& problem);

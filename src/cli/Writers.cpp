@@ -1,14 +1,72 @@
-// Text, csv/tsv and GeoJSON results.
+// Text, csv/tsv and GeoJSON results; KML and GeoPackage in files of their own.
 #include "cli/Writers.hpp"
 
 #include <algorithm>
 #include <carter/carter.hpp>
+#include <cctype>
+#include <utility>
+
+#include "cli/Kml.hpp"
+#include "cli/Utf8.hpp"
 
 namespace carter::cli {
+
+bool SameColumnName(std::string_view a, std::string_view b) {
+  const auto trim = [](std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::string_view();
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+  };
+  a = trim(a);
+  b = trim(b);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
+                          const std::vector<AddedColumn>& added, bool keepColumns) {
+  constexpr std::size_t none = std::string::npos;
+  ColumnPlaces places;
+  places.replacedBy.assign(columns.size(), none);
+  std::vector<std::string> taken(columns.begin(), columns.end());
+  const auto isTaken = [&taken](std::string_view name) {
+    return std::any_of(taken.begin(), taken.end(),
+                       [name](const std::string& other) { return SameColumnName(other, name); });
+  };
+  for (std::size_t k = 0; k < added.size(); ++k) {
+    std::size_t replaces = none;
+    if (!keepColumns) {
+      for (std::size_t i = 0; i < columns.size() && replaces == none; ++i) {
+        if (places.replacedBy[i] == none && SameColumnName(columns[i], added[k].name)) {
+          replaces = i;
+        }
+      }
+    }
+    std::string name(added[k].name);
+    if (replaces != none) {
+      places.replacedBy[replaces] = k;
+      places.replacedNames.push_back(columns[replaces]);
+    } else if (added[k].appended) {
+      for (int n = 2; isTaken(name); ++n)
+        name = std::string(added[k].name) + "_" + std::to_string(n);
+      taken.push_back(name);
+    }
+    places.names.push_back(std::move(name));
+    places.replaces.push_back(replaces);
+  }
+  return places;
+}
 
 void AppendNumber(std::string& out, double value) {
   char text[MaxDegreesTextLength];
   out.append(text, WriteDegrees(text, value));
+}
+
+void AppendDegrees(std::string& out, double value, int decimals) {
+  char text[MaxDegreesTextLength];
+  out.append(text, WriteDegrees(text, value, decimals));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -26,40 +84,6 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   }
   out += '"';
 }
-
-namespace {
-
-// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
-// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(0);
-  if (first < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (first >= 0xC2 && first <= 0xDF) {
-    length = 2;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    length = 3;
-    if (first == 0xE0) low = 0xA0;   // no overlong form
-    if (first == 0xED) high = 0x9F;  // no surrogate
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    length = 4;
-    if (first == 0xF0) low = 0x90;   // no overlong form
-    if (first == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";
@@ -103,9 +127,15 @@ class TextWriter final : public ResultWriter {
  public:
   TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
 
-  void Begin(const std::vector<std::string>&) override {}
+  std::vector<std::string> Begin(const std::vector<std::string>&) override { return {}; }
 
   void Write(const Record&, const Outcome& outcome) override {
+    if (outcome.blank) {
+      // A comment line as it stands; an empty record as an empty line.
+      out_ += outcome.rest;
+      out_ += settings_.lineEnd;
+      return;
+    }
     if (outcome.id) {
       out_ += *outcome.id;
       out_ += '\t';
@@ -113,12 +143,16 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      AppendNumber(out_, outcome.latitude);
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
       out_ += ' ';
-      AppendNumber(out_, outcome.longitude);
+      AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
     } else {
       out_ += outcome.carter;
     }
+    out_ += outcome.rest;
     out_ += settings_.lineEnd;
   }
 
@@ -134,39 +168,63 @@ class CsvWriter final : public ResultWriter {
   CsvWriter(const WriterSettings& settings, std::string& out)
       : settings_(settings),
         out_(out),
-        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : ',') {}
+        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : settings.delimiter) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
-    for (const std::string& column : columns) Field(column);
-    if (settings_.direction == Direction::ToLatLong) {
-      Field("latitude");
-      Field("longitude");
-    } else {
-      Field("carter");
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
+    if (settings_.byteOrderMark) out_ += "\xEF\xBB\xBF";
+    const bool latitudeFirst = settings_.order == Order::LatLong;
+    const std::vector<AddedColumn> added =
+        settings_.direction == Direction::ToLatLong
+            ? std::vector<AddedColumn>{{latitudeFirst ? "latitude" : "longitude", true},
+                                       {latitudeFirst ? "longitude" : "latitude", true},
+                                       {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::size_t k = places_.replacedBy[i];
+      Field(k == std::string::npos ? columns[i] : places_.names[k]);
     }
-    Field("error");
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) Field(places_.names[k]);
+    }
     EndRow();
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    for (const std::string_view field : record.fields) Field(field);
-    if (settings_.direction == Direction::ToLatLong) {
-      Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.latitude);
-      Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.longitude);
-    } else {
-      // A Carter text holds no delimiter, quote or line end.
-      Separate();
-      if (outcome.converted) out_ += outcome.carter;
+    SetValues(outcome);
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      const std::size_t k =
+          i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
+      Field(k != std::string::npos ? std::string_view(values_[k]) : record.fields[i]);
     }
-    Field(outcome.error);
+    for (std::size_t k = 0; k < values_.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) Field(values_[k]);
+    }
     EndRow();
   }
 
   void End() override {}
 
  private:
+  // The added columns' values of a record, in the order of the added columns.
+  void SetValues(const Outcome& outcome) {
+    const bool toLatLong = settings_.direction == Direction::ToLatLong;
+    values_.resize(toLatLong ? 3 : 2);
+    for (std::string& value : values_) value.clear();
+    if (outcome.converted && toLatLong) {
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      AppendDegrees(values_[0], latitudeFirst ? outcome.latitude : outcome.longitude,
+                    settings_.precision);
+      AppendDegrees(values_[1], latitudeFirst ? outcome.longitude : outcome.latitude,
+                    settings_.precision);
+    } else if (outcome.converted) {
+      values_[0] = outcome.carter;
+    }
+    // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
+    AppendValidUtf8(values_.back(), outcome.error);
+  }
+
   void Separate() {
     if (!atRowStart_) out_ += delimiter_;
     atRowStart_ = false;
@@ -184,34 +242,42 @@ class CsvWriter final : public ResultWriter {
   std::string& out_;
   char delimiter_;
   bool atRowStart_ = true;
+  ColumnPlaces places_;
+  std::vector<std::string> values_;
 };
-
-// Names made unique: a name already taken gets "_2", "_3", ... behind it.
-std::string UniqueName(std::vector<std::string>& taken, const std::string& name) {
-  std::string unique = name;
-  for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
-    unique = name + "_" + std::to_string(n);
-  }
-  taken.push_back(unique);
-  return unique;
-}
 
 class GeoJsonWriter final : public ResultWriter {
  public:
   GeoJsonWriter(const WriterSettings& settings, std::string& out)
       : settings_(settings), out_(out) {}
 
-  void Begin(const std::vector<std::string>& columns) override {
+  std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
+    // to-latlong has its Carter text among the input's columns already, and adds the point's
+    // latitude and longitude as numbers.
+    const std::vector<AddedColumn> added =
+        settings_.direction == Direction::ToLatLong
+            ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
+            : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
+    places_ = PlaceColumns(columns, added, settings_.keepColumns);
     std::vector<std::string> taken;
+    // Two input columns of one name would make one JSON member twice.
     for (const std::string& column : columns) keys_.push_back(Key(taken, column));
-    // to-latlong has its Carter text among the input's columns already.
-    if (settings_.direction == Direction::ToCarter) carterKey_ = Key(taken, "carter");
-    errorKey_ = Key(taken, "error");
-    // NAD27 named the way GDAL reads it; RFC 7946 readers ignore the member.
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) {
+        appendedKeys_.push_back({k, Key(taken, places_.names[k])});
+      }
+    }
     out_ += R"({"type":"FeatureCollection",)";
-    out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::4267"}},)";
+    // WGS84 is RFC 7946's own CRS, named by nothing; another is named the way GDAL reads it
+    // (RFC 7946 readers ignore the member).
+    if (settings_.epsg != 4326) {
+      out_ += R"("crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::)";
+      out_ += std::to_string(settings_.epsg);
+      out_ += R"("}},)";
+    }
     out_ += R"("features":[)";
     out_ += settings_.lineEnd;
+    return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
@@ -224,9 +290,10 @@ class GeoJsonWriter final : public ResultWriter {
     if (outcome.converted && outcome.hasPoint) {
       out_ += R"({"type":"Point","coordinates":[)";
       // West is negative whatever sign the input gave; the state lies wholly west.
-      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
+      AppendDegrees(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude,
+                    settings_.precision);
       out_ += ',';
-      AppendNumber(out_, outcome.latitude);
+      AppendDegrees(out_, outcome.latitude, settings_.precision);
       out_ += "]}";
     } else {
       out_ += "null";
@@ -234,24 +301,23 @@ class GeoJsonWriter final : public ResultWriter {
     out_ += R"(,"properties":{)";
     for (std::size_t i = 0; i < keys_.size(); ++i) {
       out_ += keys_[i];
-      AppendJsonString(out_, i < record.fields.size() ? record.fields[i] : std::string_view());
-      out_ += ',';
-    }
-    if (!carterKey_.empty()) {
-      out_ += carterKey_;
-      if (outcome.converted) {
-        AppendJsonString(out_, outcome.carter);
+      const std::size_t k = places_.replacedBy[i];
+      if (k != std::string::npos) {
+        Value(k, outcome);
+      } else if (i < record.fields.size() && !record.fields[i].empty()) {
+        AppendJsonString(out_, record.fields[i]);
       } else {
+        // An empty cell holds no value.
         out_ += "null";
       }
       out_ += ',';
     }
-    out_ += errorKey_;
-    if (outcome.converted) {
-      out_ += "null";
-    } else {
-      AppendJsonString(out_, outcome.error);
+    for (const auto& [k, key] : appendedKeys_) {
+      out_ += key;
+      Value(k, outcome);
+      out_ += ',';
     }
+    out_.pop_back();
     out_ += "}}";
   }
 
@@ -262,19 +328,45 @@ class GeoJsonWriter final : public ResultWriter {
   }
 
  private:
-  // A property name as JSON, with its colon.
+  // A property name as JSON, with its colon; a name already taken gets "_2", "_3", ... behind it.
   static std::string Key(std::vector<std::string>& taken, const std::string& name) {
+    std::string unique = name;
+    for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
+      unique = name + "_" + std::to_string(n);
+    }
+    taken.push_back(unique);
     std::string key;
-    AppendJsonString(key, UniqueName(taken, name));
+    AppendJsonString(key, unique);
     key += ':';
     return key;
+  }
+
+  // The value of added column k: latitude, longitude (numbers) or carter, and error.
+  void Value(std::size_t k, const Outcome& outcome) {
+    const bool isError = k + 1 == places_.names.size();
+    if (isError) {
+      if (outcome.converted || outcome.blank) {
+        out_ += "null";
+      } else {
+        // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
+        std::string message;
+        AppendValidUtf8(message, outcome.error);
+        AppendJsonString(out_, message);
+      }
+    } else if (!outcome.converted || !outcome.hasPoint) {
+      out_ += "null";
+    } else if (settings_.direction == Direction::ToCarter) {
+      AppendJsonString(out_, outcome.carter);
+    } else {
+      AppendDegrees(out_, k == 0 ? outcome.latitude : outcome.longitude, settings_.precision);
+    }
   }
 
   WriterSettings settings_;
   std::string& out_;
   std::vector<std::string> keys_;
-  std::string carterKey_;
-  std::string errorKey_;
+  ColumnPlaces places_;
+  std::vector<std::pair<std::size_t, std::string>> appendedKeys_;
   std::size_t written_ = 0;
 };
 
@@ -289,6 +381,11 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
       return std::make_unique<CsvWriter>(settings, out);
     case OutputFormat::GeoJson:
       return std::make_unique<GeoJsonWriter>(settings, out);
+    case OutputFormat::Kml:
+      return MakeKmlWriter(settings, out);
+    case OutputFormat::GeoPackage:
+      // Writes a file of its own: made by MakeGeoPackageWriter.
+      return nullptr;
   }
   return nullptr;
 }

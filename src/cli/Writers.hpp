@@ -14,7 +14,12 @@
 namespace carter::cli {
 
 enum class Direction { ToLatLong, ToCarter };
-enum class OutputFormat { Text, Csv, Tsv, GeoJson };
+enum class OutputFormat { Text, Csv, Tsv, GeoJson, GeoPackage, Kml };
+// The order of latitude and longitude in text, csv and tsv: latitude first, or x first.
+enum class Order { LatLong, LongLat };
+
+// Decimals of latitudes and longitudes that --precision takes.
+inline constexpr int MaxPrecision = 12;
 
 // What became of one record.
 struct Outcome {
@@ -29,23 +34,65 @@ struct Outcome {
   std::string_view error;
   // The identifier written in front of a text result, when there is one.
   std::optional<std::string_view> id;
+  // The text after the coordinates of a line, its separator in front, written after a text
+  // result; of a comment line, the whole line.
+  std::string_view rest;
+  // A record with nothing in it (all its fields empty), or a comment line: no result, no error.
+  bool blank = false;
 };
 
 struct WriterSettings {
   Direction direction = Direction::ToLatLong;
   OutputFormat format = OutputFormat::Text;
   std::string_view lineEnd = "\n";
+  // The delimiter of csv output (tsv: always a tab).
+  char delimiter = ',';
+  // csv and tsv start with a UTF-8 byte-order mark.
+  bool byteOrderMark = false;
+  // Input columns named like an added column are kept, the added one named with "_2", "_3".
+  bool keepColumns = false;
+  // Decimals of latitudes and longitudes.
+  int precision = 6;
+  Order order = Order::LatLong;
+  // The EPSG code of the points' CRS: 4267 (NAD27), 4326 (WGS84), ...
+  int epsg = 4267;
 };
 
 class ResultWriter {
  public:
   virtual ~ResultWriter() = default;
-  // Once, before the first record, with the names of the input's columns.
-  virtual void Begin(const std::vector<std::string>& columns) = 0;
+  // Once, before the first record, with the names of the input's columns. Gives the names of
+  // the input's columns whose values the added columns replace.
+  virtual std::vector<std::string> Begin(const std::vector<std::string>& columns) = 0;
   virtual void Write(const Record& record, const Outcome& outcome) = 0;
   // Once, after the last record (also when there was none).
   virtual void End() = 0;
+  // Why a writer that writes a file of its own failed (a GeoPackage); empty while it has not.
+  virtual std::string_view Problem() const { return {}; }
 };
+
+// Column names compared as a person reads them: any case, blanks at the ends left out.
+bool SameColumnName(std::string_view a, std::string_view b);
+
+// A column carter adds: its name, and whether it is appended when the input has none of that
+// name (KML has the point as its geometry, and only replaces latitude and longitude).
+struct AddedColumn {
+  std::string_view name;
+  bool appended;
+};
+
+// Where the added columns go, the one rule of every format: each replaces the input's column of
+// its name (any case), so that no stale value stays under the name; with keepColumns (or when
+// the input has none of that name) it comes after the input's columns, named with "_2", "_3"
+// when the name is taken.
+struct ColumnPlaces {
+  std::vector<std::string> names;          // the added columns as named in the output
+  std::vector<std::size_t> replaces;       // the input column each replaces, or npos
+  std::vector<std::size_t> replacedBy;     // for each input column, the added one, or npos
+  std::vector<std::string> replacedNames;  // the input's names of the columns replaced
+};
+ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
+                          const std::vector<AddedColumn>& added, bool keepColumns);
 
 // A writer appending to out.
 std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);
@@ -53,8 +100,15 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
 // A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
 void AppendNumber(std::string& out, double value);
 
+// A latitude or longitude with decimals (0..MaxPrecision) decimals, by the same rule.
+void AppendDegrees(std::string& out, double value, int decimals);
+
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
+
+// The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
+// none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).
+std::size_t Utf8SequenceLength(std::string_view text);
 
 // A JSON string, quotes included, always valid UTF-8: a byte that is no part of a valid UTF-8
 // sequence becomes U+FFFD.

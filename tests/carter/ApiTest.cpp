@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.hpp"
+
 namespace carter {
 namespace {
 
@@ -70,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadGood, testing::Values(
     GoodText{"25-GG-0 0 FSL 0 FEL",             Layout::SectionFirst, Location(   0, 'S',    0, 'E', 25, 32,  0)},
     GoodText{"1200FNL 300FEL 10-C-23  \t ",     Layout::Auto,         C23},
     GoodText{"10-C-23 1200 FNL 300 FELIX",      Layout::SectionFirst, C23}
-));
+), test::CaseByText{});
 // clang-format on
 
 TEST(ToLatLong, ConvertsTextAndLocation) {
@@ -289,6 +291,95 @@ TEST(ErrorCodes, NumbersAreStable) {
   EXPECT_EQ(LastErrorCode, ErrorCode::SecondsOutOfRange);
 }
 
+// Latitudes and longitudes as people write them; 37 30 36 is 37.51, 85 1 48 is 85.03.
+struct AngleCase {
+  std::string_view text;
+  AngleKind kind;
+  double degrees;
+};
+
+constexpr AngleKind Lat = AngleKind::Latitude;
+constexpr AngleKind Lon = AngleKind::Longitude;
+
+TEST(ParseAngle, ReadsTheWrittenForms) {
+  const AngleCase cases[] = {
+      {"37.51", Lat, 37.51},
+      {"-85.03", Lon, -85.03},
+      {"37 30 36", Lat, 37.51},
+      {"37d30m36s", Lat, 37.51},
+      {"37,30,36", Lat, 37.51},                        // two commas: the dialogue's separators
+      {"37\u00B030'36\"N", Lat, 37.51},                // degree sign, apostrophe, quote, N after
+      {"N37\u00B030'36\"", Lat, 37.51},                // N before
+      {"37\u00B0 30\u2032 36.0\u2033 N", Lat, 37.51},  // prime and double prime
+      {"37:30:36", Lat, 37.51},
+      {"37.51N", Lat, 37.51},
+      {"n 37.51", Lat, 37.51},
+      {"85\u00B01'48\"W", Lon, -85.03},  // W makes it negative
+      {"85.03 W", Lon, -85.03},
+      {"37 30 36 S", Lat, 37.51},          // S is the seconds letter
+      {"37\u00A030\u00A036", Lat, 37.51},  // no-break spaces
+      {"37\u2009"
+       "30\u2009"
+       "36",
+       Lat, 37.51},  // thin spaces
+  };
+  for (const AngleCase& c : cases) {
+    const Result<double> angle = ParseAngle(c.text, {true, c.kind});
+    ASSERT_TRUE(angle.ok()) << c.text << ": " << angle.error().message;
+    EXPECT_NEAR(angle.value(), c.degrees, 1e-12) << c.text;
+  }
+}
+
+TEST(ParseAngle, DecimalCommaOnlyWhenSaidToBeOne) {
+  const Result<double> refused = ParseAngle("37,51", {true, Lat});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().code, ErrorCode::AngleUnreadable);
+  EXPECT_EQ(refused.error().message,
+            "Bad input for latitude, \"37,51\": a decimal comma, or 37\u00B051'? write 37.51 or "
+            "37 51");
+  const Result<double> comma = ParseAngle("-85,03", {true, Lon, true});
+  // The dialogue's rule, which asWritten leaves off, reads it as 85 degrees 3 minutes.
+  EXPECT_NEAR(ParseAngle("-85,03").value(), -85.05, 1e-12);
+  ASSERT_TRUE(comma.ok());
+  EXPECT_DOUBLE_EQ(comma.value(), -85.03);
+}
+
+TEST(ParseAngle, RefusesWithTheReason) {
+  const std::pair<AngleCase, std::string_view> cases[] = {
+      {{"85.03E", Lon, 0},  // east of Greenwich
+       "Longitude \"85.03E\" is east: outside of Kentucky, whose longitudes are west"},
+      {{"37.51W", Lat, 0},
+       "Bad input for latitude, \"37.51W\": W names a longitude; a latitude is N"},
+      {{"85.03N", Lon, 0},
+       "Bad input for longitude, \"85.03N\": N names a latitude; a longitude is W"},
+      {{"-85.03W", Lon, 0},
+       "Bad input for longitude, \"-85.03W\": a sign and a hemisphere letter both"},
+      {{"37 75", Lat, 0}, "Bad input for latitude, \"37 75\": Bad number of minutes"},
+      {{"west", Lon, 0}, "Bad input for longitude, \"west\""},
+      {{"", Lat, 0}, "Bad input for latitude, \"\""},
+      {{"\u00B0", Lat, 0}, "Bad input for latitude, \"\u00B0\""},
+  };
+  for (const auto& [c, message] : cases) {
+    const Result<double> angle = ParseAngle(c.text, {true, c.kind});
+    ASSERT_FALSE(angle.ok()) << c.text;
+    EXPECT_EQ(angle.error().message, message);
+  }
+  EXPECT_EQ(ParseAngle("85.03E", {true, Lon}).error().code, ErrorCode::LongitudeOutside);
+  EXPECT_EQ(ParseAngle("37 75", {true, Lat}).error().code, ErrorCode::MinutesOutOfRange);
+  EXPECT_EQ(ParseAngle("37 30 60", {true, Lat}).error().code, ErrorCode::SecondsOutOfRange);
+}
+
+TEST(ReadText, UnicodeSpacesAreSpacesAndBadCharactersAreQuotedWhole) {
+  const Result<LatLong> spaced = ToLatLong("1200FNL\u00A0300FEL\u202F10-C-23");
+  ASSERT_TRUE(spaced.ok()) << spaced.error().message;
+  EXPECT_NEAR(spaced.value().latitude, 36.730037, 1e-6);
+  const Result<LatLong> bad = ToLatLong("1200FNL 300FEL \u00E9 10-C-23");
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error().message,
+            "Bad or unexpected character in Carter coordinate, \"\u00E9\"; Error: Can't find "
+            "1-minute section number");
+}
+
 struct FormatCase {
   CarterLocation location;
   std::string_view normal;
@@ -321,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Locations, Format, testing::Values(
     FormatCase{Location(32767, 'N', 10000, 'E', 25, 32, 91), "32767FNL10000FEL25GG91", "32767 FNL x 10000 FEL 25-GG-91"},
     FormatCase{Location( 9999, 'S', 10000, 'W',  9,  5,  7), "9999FSL10000FWL09 F07", "9999 FSL x 10000 FWL 09- F-07"},
     FormatCase{Location(10000, 'N',  9999, 'E', 10,  6, 11), "10000FNL9999FEL10 G11", "10000 FNL x 9999 FEL 10- G-11"}
-));
+), test::CaseByField<&FormatCase::normal>{});
 // clang-format on
 
 TEST(Format, RefusesEveryFieldOutsideItsRange) {

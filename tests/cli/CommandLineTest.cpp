@@ -3,6 +3,8 @@
 // expected results come from the conversion rules (worked examples and hand computation).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -124,8 +126,7 @@ const Case Cases[] = {
      {"to-latlong"},
      "1200FNL 300FEL 10-C-23\n\n1200FNL 300FEL 10-C-92\n1200FNL 300FEL 10-C-23\n",
      {},
-     "36.730037 -87.584357\n*\n*\n36.730037 -87.584357\n",
-     "(standard input):2: Carter coordinate not complete\n"
+     "36.730037 -87.584357\n\n*\n36.730037 -87.584357\n",
      "(standard input):3: Error: 5-minute section number, 92, out of range\n",
      1,
      {}},
@@ -166,21 +167,30 @@ const Case Cases[] = {
      "",
      0,
      {}},
-    {"LayoutFixedByTheFirstTextOfEachInput",
+    {"LayoutToldFromEachText",
      {"to-latlong", "-i", "a.txt", "-i", "b.txt"},
      "",
      {{"a.txt", "10-C-23 1200FNL 300FEL\n1200FNL 300FEL 10-C-23\n"},
       {"b.txt", "1200FNL 300FEL 10-C-23\n"}},
-     "36.730037 -87.584357\n*\n36.730037 -87.584357\n",
-     "a.txt:2: Error: 1-minute section number out of range\n",
-     1,
+     "36.730037 -87.584357\n36.730037 -87.584357\n36.730037 -87.584357\n",
+     "",
+     0,
      {}},
-    {"LayoutGiven",
+    {"LayoutGivenThatTheTextHasNot",
      {"to-latlong", "--layout", "section-first", "1200FNL 300FEL 10-C-23"},
      "",
      {},
      "*\n",
-     "argument 1: Error: 1-minute section number out of range\n",
+     "argument 1: Error: 1-minute section number out of range (the text reads feet-first; "
+     "--layout auto reads each text by itself)\n",
+     1,
+     {}},
+    {"LayoutGivenThatNeitherReads",
+     {"to-latlong", "--layout", "feet-first", "1200FNL 300FNL 10-C-23"},
+     "",
+     {},
+     "*\n",
+     "argument 1: Error: east or west footages missing\n",
      1,
      {}},
 
@@ -189,10 +199,11 @@ const Case Cases[] = {
      {"to-latlong", "--from", "csv", "--to", "csv", "-i", "wells.csv"},
      "",
      {{"wells.csv", WellsCsv}},
-     "api,Carter,note,latitude,longitude,error\n"
-     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\n"
-     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\n"
-     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\n",
+     "\xEF\xBB\xBF"
+     "api,Carter,note,latitude,longitude,error\r\n"
+     "W1,1200FNL 300FEL 10-C-23,\"a, \"\"quoted\"\" note\",36.730037,-87.584357,\r\n"
+     "W2,0450FSL1200FWL05 C34,\"two\r\nlines\",36.734569,-86.745906,\r\n"
+     "W3,1200FNL 300FNL 10-C-23,,,,Error: east or west footages missing\r\n",
      "wells.csv:5: Error: east or west footages missing\n",
      1,
      {}},
@@ -228,7 +239,8 @@ const Case Cases[] = {
      "id,where\nW1,1200FNL 300FEL 10-C-23\n",
      {},
      "",
-     "carter: (standard input): no column named carter (any case) in the header\n",
+     "carter: (standard input): no column named carter (any case); the header has \"id\", "
+     "\"where\"; name it with --column\n",
      2,
      {}},
     {"CsvRaggedRows",
@@ -333,6 +345,18 @@ const Case Cases[] = {
      "",
      0,
      {}},
+    {"FixedPositionsCountBytesAsStoredAndEmptyLinesStayEmpty",
+     {"to-carter", "--from", "fixed", "--id", "0,6", "--lat", "7,5", "--lon", "13,6", "--to", "csv",
+      "--encoding", "latin1"},
+     "M\xFCller 37.51 -85.03\n\nPe\xF1"
+     "a   37.51 -85.03\n",
+     {},
+     "id,latitude,longitude,carter,error\nM\xC3\xBCller,37.51,-85.03,2427FNL0967FWL22 M54,\n,,,,\n"
+     "Pe\xC3\xB1"
+     "a  ,37.51,-85.03,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
+     {}},
     {"FixedLatLong",
      {"to-carter", "--from", "fixed", "--lat", "3,10", "--lon", "13,7", "--to", "csv"},
      "P1  37.51     -85.03\n",
@@ -351,9 +375,11 @@ const Case Cases[] = {
      "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
      "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
      "},"
-     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"error\":null}},\n"
-     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"x\",\"error\":\"Bad or "
-     "unexpected character in Carter coordinate, \\\"x\\\"\"}}\n"
+     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"latitude\":36.730037,"
+     "\"longitude\":-87.584357,\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"x\",\"latitude\":null,"
+     "\"longitude\":null,\"error\":\"Bad or unexpected character in Carter coordinate, "
+     "\\\"x\\\"\"}}\n"
      "]}\n",
      "(standard input):2: Bad or unexpected character in Carter coordinate, \"x\"\n",
      1,
@@ -378,8 +404,281 @@ const Case Cases[] = {
      "\"properties\":{\"lat\":\"37.51\",\"lon\":\"-85.03\",\"name\":\"caf\xEF\xBF\xBD \xC3\xA9\","
      "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n"
      "]}\n",
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     0,
+     {}},
+
+    // Exports as spreadsheets and people write them.
+    {"DecimalCommaRefusedWithBothReadings",
+     {"to-carter", "37,51", "-85,03"},
+     "",
+     {},
+     "*\n",
+     "arguments 1 and 2: Bad input for latitude, \"37,51\": a decimal comma, or 37\u00B051'? "
+     "write 37.51 or 37 51\n",
+     1,
+     {}},
+    {"DecimalCommaGiven",
+     {"to-carter", "--decimal-comma", "--from", "tsv", "--to", "tsv"},
+     "lat\tlon\n37,51\t-85,03\n",
+     {},
+     "lat\tlon\tcarter\terror\n37,51\t-85,03\t2427FNL0967FWL22 M54\t\n",
      "",
      0,
+     {}},
+    {"DegreesMinutesSecondsAsWritten",
+     {"to-carter"},
+     "37\u00B030'36\"N, 85\u00B01'48\"W\nN37\u00B030'36\"\t85\u00B01'48\"W\n37:30:36 -85:1:48\n"
+     "37.51N 85.03W\n37\u00B0 30\u2032 36.0\u2033 N\t85\u00B0 1\u2032 48\u2033 W\n"
+     "37.51 85.03E\n",
+     {},
+     "2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54\n*\n",
+     "(standard input):6: Longitude \"85.03E\" is east: outside of Kentucky, whose longitudes are "
+     "west\n",
+     1,
+     {}},
+    {"LinesCommentsAndTextAfterTheCoordinatesPassThrough",
+     {"to-latlong"},
+     "# wells of 1962\n1200FNL 300FEL 10-C-23\tW1 Smith #2\n1200FNL 300FNL 10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\n",
+     {},
+     "# wells of 1962\n36.730037 -87.584357\tW1 Smith #2\n*\n36.730037 -87.584357\n",
+     "(standard input):3: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"LenientLinesReadTabsInsideTheText",
+     {"to-latlong", "--lenient"},
+     "1200FNL 300FEL 10-C-23\tW1\n1200FNL\t300FEL\t10-C-23\n",
+     {},
+     "36.730037 -87.584357\n36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"LatLongLinesTextAfterTwoNumbersPassesThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 spring\n37.51\t-85.03 0.000\n37.51 -85.03 0.000 x\n#\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 spring\n2427FNL0967FWL22 M54\n"
+     "2427FNL0967FWL22 M54 0.000 x\n#\n",
+     "",
+     0,
+     {}},
+    {"EmptyRowsStayEmptyAndMissingValuesHaveOneMessage",
+     {"to-carter", "--from", "csv", "--to", "csv"},
+     "id,lat,lon\nP1,37.51,-85.03\nP2,,-85.03\nP3,37.51,\n,,\n,,\n",
+     {},
+     "id,lat,lon,carter,error\nP1,37.51,-85.03,2427FNL0967FWL22 M54,\n"
+     "P2,,-85.03,,Latitude is missing\nP3,37.51,,,Longitude is missing\n,,,,\n,,,,\n",
+     "(standard input):3: Latitude is missing\n(standard input):4: Longitude is missing\n",
+     1,
+     {}},
+    {"EmptyTrailingRowsDoNotFailTheRun",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.584357,36.730037]"
+     "},\"properties\":{\"id\":\"W1\",\"carter\":\"1200FNL 300FEL 10-C-23\",\"latitude\":36.730037,"
+     "\"longitude\":-87.584357,\"error\":null}},\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"id\":null,\"carter\":null,"
+     "\"latitude\":null,\"longitude\":null,\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"MissingCarterTextInARowWithData",
+     {"to-latlong", "--from", "csv"},
+     "id,carter\nW1,\nW2,  \n",
+     {},
+     "*\n*\n",
+     "(standard input):2: Carter text is missing\n(standard input):3: Carter text is missing\n",
+     1,
+     {}},
+    {"AddedColumnsReplaceTheInputsOfTheirName",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "Carter,Latitude,longitude,error\n1200FNL 300FEL 10-C-23,1,2,old\n"
+     "1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "Carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "1200FNL 300FNL 10-C-23,,,Error: east or west footages missing\n",
+     "carter: the input's columns Latitude, longitude, error hold the new values "
+     "(--keep-columns keeps the old ones)\n(standard input):3: Error: east or west footages "
+     "missing\n",
+     1,
+     {}},
+    {"KeepColumnsNamesTheAddedOnesAnew",
+     {"to-carter", "--from", "csv", "--to", "csv", "--keep-columns"},
+     "lat,lon,CARTER,error,error_2\n37.51,-85.03,x,y,z\n",
+     {},
+     "lat,lon,CARTER,error,error_2,carter_2,error_3\n37.51,-85.03,x,y,z,2427FNL0967FWL22 M54,\n",
+     "",
+     0,
+     {}},
+    {"GeoJsonRunAgainReplacesTheOldProperties",
+     {"to-latlong", "--from", "csv", "--to", "geojson"},
+     "carter,latitude,longitude,error\n1200FNL 300FNL 10-C-23,36.7,-87.5,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"carter\":\"1200FNL 300FNL "
+     "10-C-23\",\"latitude\":null,\"longitude\":null,\"error\":\"Error: east or west footages "
+     "missing\"}}\n]}\n",
+     "carter: the input's columns latitude, longitude, error hold the new values (--keep-columns "
+     "keeps the old ones)\n(standard input):2: Error: east or west footages missing\n",
+     1,
+     {}},
+    {"ByteOrderMarkAndLineEndsAsAsked",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--no-bom", "--lf"},
+     "\xEF\xBB\xBF"
+     "carter\r\n1200FNL 300FEL 10-C-23\r\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
+    {"ByteOrderMarkAndCrLfAsked",
+     {"to-latlong", "--to", "tsv", "--bom", "--crlf", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "\xEF\xBB\xBF"
+     "carter\tlatitude\tlongitude\terror\r\n1200FNL 300FEL 10-C-23\t36.730037\t"
+     "-87.584357\t\r\n",
+     "",
+     0,
+     {}},
+    {"SemicolonsWithoutDelimiterGetTheHint",
+     {"to-latlong", "--from", "csv"},
+     "id;Carter Coordinate\nW1;1200FNL 300FEL 10-C-23\n",
+     {},
+     "",
+     "carter: (standard input): no column named carter (any case); the header has \"id;Carter "
+     "Coordinate\" (semicolons: give --delimiter ';'); name it with --column\n",
+     2,
+     {}},
+    {"SemicolonDelimiter",
+     {"to-carter", "--delimiter", ";", "--from", "csv", "--to", "csv", "--decimal-comma"},
+     "Name;Lat;Lon\nM\xC3\xBCller;37,51;-85,03\n",
+     {},
+     "Name;Lat;Lon;carter;error\nM\xC3\xBCller;37,51;-85,03;2427FNL0967FWL22 M54;\n",
+     "",
+     0,
+     {}},
+    {"Windows1252ReadThroughEncoding",
+     {"to-carter", "--encoding", "cp1252", "--from", "csv", "--to", "geojson"},
+     "name,lat,lon\nM\xFCller \xD6l,37.51,-85.03\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.030000,37.510000]"
+     "},\"properties\":{\"name\":\"M\xC3\xBCller \xC3\x96l\",\"lat\":\"37.51\",\"lon\":\"-85.03\","
+     "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n]}\n",
+     "",
+     0,
+     {}},
+    {"InvalidUtf8GivesOneWarningNamingTheFirstLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "name,carter\nok,1200FNL 300FEL 10-C-23\nPe\xF1"
+     "a,1200FNL 300FEL 10-C-23\n\xD6l,x\n",
+     {},
+     "name,carter,latitude,longitude,error\nok,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "Pe\xF1"
+     "a,1200FNL 300FEL 10-C-23,36.730037,-87.584357,\n"
+     "\xD6l,x,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n",
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n"
+     "carter: warning: (standard input):3: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"MessagesQuoteWholeCharactersAndShowStrayBytes",
+     {"to-latlong", "--to", "csv"},
+     "1200FNL 300FEL \xC3\xA9 10-C-23\n1200FNL 300FEL 10-C-2\xC2\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23\n",
+     {},
+     "carter,latitude,longitude,error\n1200FNL 300FEL \xC3\xA9 10-C-23,,,\"Bad or unexpected "
+     "character in Carter coordinate, \"\"\xC3\xA9\"\"; Error: Can't find 1-minute section "
+     "number\"\n1200FNL 300FEL 10-C-2\xC2,,,\"Unexpected text after Carter coordinate, "
+     "\"\"\\xC2\"\"\"\n1200FNL\xC2\xA0"
+     "300FEL 10-C-23,36.730037,-87.584357,\n",
+     "(standard input):1: Bad or unexpected character in Carter coordinate, \"\xC3\xA9\"; Error: "
+     "Can't find 1-minute section number\n"
+     "(standard input):2: Unexpected text after Carter coordinate, \"\\xC2\"\n"
+     "carter: warning: (standard input):2: the input is not UTF-8; give its encoding with "
+     "--encoding (a Windows export: --encoding cp1252)\n",
+     1,
+     {}},
+    {"UnknownEncoding",
+     {"to-latlong", "--encoding", "klingon", "-i", "a.txt"},
+     "",
+     {{"a.txt", "x\n"}},
+     "",
+     "carter: --encoding klingon: no such encoding known (try utf-8, cp1252, latin1)\n",
+     2,
+     {}},
+    {"ByteThatTheEncodingHasNot",
+     {"to-latlong", "--encoding", "cp1252"},
+     "1200FNL 300FEL 10-C-23\n\x81\n",
+     {},
+     "",
+     "carter: (standard input):2: the byte 0x81 is no character of cp1252\n",
+     2,
+     {}},
+
+    // Files and formats as other filters take them.
+    {"DashIsStandardInput",
+     {"to-latlong", "-"},
+     "1200FNL 300FEL 10-C-23\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"FileNameAsArgumentGetsTheHint",
+     {"to-latlong", "wells.txt"},
+     "",
+     {{"wells.txt", "1200FNL 300FEL 10-C-23\n"}},
+     "*\n",
+     "argument 1: Bad or unexpected character in Carter coordinate, \"w\" (a file: to read it, "
+     "give -i wells.txt)\n",
+     1,
+     {}},
+    {"FileNameAsLatLongArgumentGetsTheHint",
+     {"to-carter", "points.txt"},
+     "",
+     {{"points.txt", "37.51 -85.03\n"}},
+     "",
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given; to read the file "
+     "points.txt, give -i points.txt\nSee 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"FormatsChosenByTheExtensions",
+     {"to-latlong", "-i", "wells.CSV", "-o", "wells.tsv"},
+     "",
+     {{"wells.CSV", "carter\n1200FNL 300FEL 10-C-23\n"}},
+     "",
+     "",
+     0,
+     {{"wells.tsv",
+       "carter\tlatitude\tlongitude\terror\n1200FNL 300FEL 10-C-23\t36.730037\t"
+       "-87.584357\t\n"}}},
+    {"OutputExtensionContradictingTo",
+     {"to-latlong", "--to", "csv", "-o", "wells.geojson", "x"},
+     "",
+     {},
+     "",
+     "carter: the output wells.geojson is named for geojson, but --to is csv\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"GeoJsonInputIsNotRead",
+     {"to-latlong", "-i", "wells.geojson"},
+     "",
+     {{"wells.geojson", "{}\n"}},
+     "",
+     "carter: wells.geojson: geojson is not read; give --from to read it as lines, csv, tsv or "
+     "fixed\nSee 'carter to-latlong --help'.\n",
+     2,
      {}},
 
     // Output files.
@@ -398,7 +697,8 @@ const Case Cases[] = {
       {"good.csv", "carter\n1200FNL 300FEL 10-C-23\n"},
       {"bad.csv", "where\n1200FNL 300FEL 10-C-23\n"}},
      "",
-     "carter: bad.csv: no column named carter (any case) in the header\n",
+     "carter: bad.csv: no column named carter (any case); the header has \"where\"; name it "
+     "with --column\n",
      2,
      {{"out.csv", "old\n"}}},
     {"OutputThatIsAnInputIsRefused",
@@ -448,7 +748,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: latitudes and longitudes come by pairs, but 1 arguments were given\n"
+     "carter: latitudes and longitudes come by pairs, but 1 argument was given\n"
      "See 'carter to-carter --help'.\n",
      2,
      {}},
@@ -482,7 +782,7 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: extra\nSee 'carter --help'.\n",
+     "carter: no command extra; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
     {"NoSuchCommand",
@@ -490,10 +790,192 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: The following argument was not expected: to-utm\nSee 'carter --help'.\n",
+     "carter: no command to-utm; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
      2,
      {}},
+    {"MistypedCommandGetsASuggestion",
+     {"tolatlong", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: no command tolatlong; did you mean to-latlong?\nSee 'carter --help'.\n",
+     2,
+     {}},
+    {"MistypedOptionGetsASuggestion",
+     {"to-carter", "--expandd", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: The following argument was not expected: --expandd; did you mean --expanded?\n"
+     "See 'carter to-carter --help'.\n",
+     2,
+     {}},
+    {"VersionOfACommand", {"to-carter", "--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
     {"Version", {"--version"}, "", {}, "carter 1.0.0\n", "", 0, {}},
+
+    // Decimals and the order of the numbers. The point of 1200FNL 300FEL 10-C-23 is
+    // 36.73003730554123 -87.58435659200289.
+    {"PrecisionTwoLongitudeFirst",
+     {"to-latlong", "--precision", "2", "--order", "longlat", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "-87.58 36.73\n",
+     "",
+     0,
+     {}},
+    {"PrecisionNone",
+     {"to-latlong", "--precision", "0", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "37 -88\n",
+     "",
+     0,
+     {}},
+    // The south-east corner of 21-A-18 lies at 36 30 north, 88 west: a half rounds away from
+    // zero.
+    {"PrecisionNoneRoundsAHalfAwayFromZero",
+     {"to-latlong", "--precision", "0", "0000FSL0000FEL21 A18"},
+     "",
+     {},
+     "37 -88\n",
+     "",
+     0,
+     {}},
+    {"PrecisionTwelve",
+     {"to-latlong", "--precision", "12", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "36.730037305541 -87.584356592003\n",
+     "",
+     0,
+     {}},
+    {"CsvLongitudeColumnFirstWithPrecision",
+     {"to-latlong", "--from", "csv", "--to", "csv", "--order", "longlat", "--precision", "3"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\nW2,x\n",
+     {},
+     "id,carter,longitude,latitude,error\nW1,1200FNL 300FEL 10-C-23,-87.584,36.730,\n"
+     "W2,x,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n",
+     "(standard input):3: Bad or unexpected character in Carter coordinate, \"x\"\n",
+     1,
+     {}},
+    {"TextWithIdentifierLongitudeFirst",
+     {"to-latlong", "--from", "csv", "--id", "id", "--order", "longlat"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n",
+     {},
+     "W1\t-87.584357 36.730037\n",
+     "",
+     0,
+     {}},
+    {"ToCarterReadsLongitudeFirst",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51\n-85 1 48 37 30 36\n",
+     {},
+     "2427FNL0967FWL22 M54\n2427FNL0967FWL22 M54\n",
+     "",
+     0,
+     {}},
+    {"ToCarterArgumentsLongitudeFirstAsGeoJson",
+     {"to-carter", "--order", "longlat", "--to", "geojson", "--precision", "2", "-85.03", "37.51"},
+     "",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.03,37.51]},"
+     "\"properties\":{\"longitude\":\"-85.03\",\"latitude\":\"37.51\","
+     "\"carter\":\"2427FNL0967FWL22 M54\",\"error\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
+    {"GeoJsonEmptyCellIsNull",
+     {"to-latlong", "--from", "csv", "--to", "geojson", "--precision", "1"},
+     "carter,note\n1200FNL 300FEL 10-C-23,\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-87.6,36.7]},"
+     "\"properties\":{\"carter\":\"1200FNL 300FEL 10-C-23\",\"note\":null,\"latitude\":36.7,"
+     "\"longitude\":-87.6,\"error\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
+
+    // Text after the coordinates of a line passes through after the result, as cs2cs passes it:
+    // after a tab for a Carter text (which may hold tabs itself), after the two numbers of a
+    // latitude and longitude. Text after a space stays an error for a Carter text, and a line of
+    // degrees, minutes and seconds keeps its own message.
+    {"LinesPassTheirRestThrough",
+     {"to-latlong"},
+     "1200FNL 300FEL 10-C-23\tW1 a note\n1200FNL\t300FEL\t10-C-23\tW2\n"
+     "1200FNL\t300FEL\t10-C-23\t\n1200FNL 300FEL 10-C-23 W3\n",
+     {},
+     "36.730037 -87.584357\tW1 a note\n36.730037 -87.584357\tW2\n36.730037 -87.584357\n*\n",
+     "(standard input):4: Unexpected text after Carter coordinate, \"W3\"\n",
+     1,
+     {}},
+    {"ToCarterLinesPassTheirRestThrough",
+     {"to-carter"},
+     "37.51 -85.03 W1 a note\n37.51\t-85.03\tW2\n37 30 36 -85 1 48 W3\n37.51 85.03\n",
+     {},
+     "2427FNL0967FWL22 M54 W1 a note\n2427FNL0967FWL22 M54\tW2\n*\n2427FNL0967FWL22 M54\n",
+     "(standard input):3: cannot tell the latitude from the longitude in \"37 30 36 -85 1 48 "
+     "W3\": separate them with a comma or a tab\n",
+     1,
+     {}},
+    {"ToCarterLinesLongitudeFirstPassTheirRestThrough",
+     {"to-carter", "--order", "longlat"},
+     "-85.03 37.51 W1\n",
+     {},
+     "2427FNL0967FWL22 M54 W1\n",
+     "",
+     0,
+     {}},
+
+    // Options refused.
+    {"PrecisionOutOfRange",
+     {"to-latlong", "--precision", "13", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: --precision 13: decimals are 0 to 12\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"OrderUnknown",
+     {"to-latlong", "--order", "yx", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: --order: yx not in {latlong,longlat}\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"GeoPackageWantsAFile",
+     {"to-latlong", "--to", "gpkg", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: a GeoPackage (--to gpkg) is a file: name it with -o FILE.gpkg\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"OutputNamedAsAnotherFormat",
+     {"to-latlong", "--to", "csv", "-o", "wells.GPKG", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: the output wells.GPKG is named for gpkg, but --to is csv\n"
+     "See 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"DatumUnknown",
+     {"to-carter", "--datum", "NAD 83", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: --datum NAD 83: a datum is NAD27, NAD83, WGS84 or EPSG:NNNN (a geographic CRS, "
+     "such as EPSG:4269)\n",
+     2,
+     {}},
 };
 
 class CommandLine : public testing::TestWithParam<Case> {};
@@ -547,12 +1029,220 @@ TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.csv"},
             "");
   RunCarter(directory.path(), {"to-latlong", "-o", "out.txt", "x"}, "");
+  // A GeoPackage, written by SQLite, of a run that fails on its input.
+  RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.gpkg"},
+            "");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".stdin", "bad.csv", "out.txt"}));
+}
+
+// What a shell command prints on standard output.
+std::string Shell(const std::string& command) {
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr) {
+    const std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe);
+    if (read == 0) break;
+    output.append(buffer, read);
+  }
+  if (pipe != nullptr) ::pclose(pipe);
+  return output;
+}
+
+bool Installed(const char* program) {
+  return !Shell(std::string("command -v ") + program).empty();
+}
+
+// The numbers of a text, in order.
+std::vector<double> Numbers(const std::string& text) {
+  std::vector<double> numbers;
+  std::istringstream stream(text);
+  for (double value = 0; stream >> value;) numbers.push_back(value);
+  return numbers;
+}
+
+// Wells not used elsewhere in the tests, across the state.
+const std::string DatumWells =
+    "0660FSL1980FEL07 B45\n2000FNL 500FWL 3-R-70\n0100FSL0100FEL25 F20\n1320FNL 1320FEL "
+    "13-K-33\n";
+
+TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
+  const WorkDirectory directory;
+  const Ran probe =
+      RunCarter(directory.path(), {"to-latlong", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"}, "");
+  if (probe.err.find("built without PROJ") != std::string::npos) {
+    // A build without PROJ refuses every datum but NAD27, and still converts on NAD27.
+    EXPECT_EQ(probe.status, 2);
+    EXPECT_EQ(RunCarter(directory.path(),
+                        {"to-latlong", "--datum", "nad27", "10-C-23 1200FNL 300FEL"}, "")
+                  .out,
+              "36.730037 -87.584357\n");
+    GTEST_SKIP() << "built without PROJ";
+  }
+  if (!Installed("cs2cs")) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+  const Ran nad27 = RunCarter(directory.path(), {"to-latlong", "--precision", "12"}, DatumWells);
+  ASSERT_EQ(nad27.status, 0) << nad27.err;
+  directory.Write("nad27.txt", nad27.out);
+  for (const auto& [datum, epsg] :
+       {std::pair{"NAD83", "EPSG:4269"}, std::pair{"WGS84", "EPSG:4326"}}) {
+    const Ran shifted = RunCarter(directory.path(),
+                                  {"to-latlong", "--datum", datum, "--precision", "9"}, DatumWells);
+    ASSERT_EQ(shifted.status, 0) << shifted.err;
+    const std::string expected =
+        Shell("cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " + directory.Path("nad27.txt"));
+    std::vector<double> wanted = Numbers(expected);
+    const std::vector<double> got = Numbers(shifted.out);
+    // cs2cs writes a height after each point.
+    ASSERT_EQ(wanted.size(), got.size() / 2 * 3) << expected;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(got[i], wanted[i / 2 * 3 + i % 2], 1.5e-9) << datum << " number " << i;
+    }
+    // The operation named once on standard error, as a sentence of its own.
+    const std::string named = std::string("carter: NAD27 to ") + datum + " by PROJ's operation ";
+    EXPECT_EQ(shifted.err.rfind(named, 0), 0u) << shifted.err;
+    EXPECT_EQ(shifted.err.find(named, 1), std::string::npos) << shifted.err;
+
+    // And back: the points of that datum read by to-carter give the Carter texts that cs2cs's
+    // NAD27 points give.
+    directory.Write("shifted.txt", shifted.out);
+    const std::string back = Shell("cs2cs -f %.12f " + std::string(epsg) + " EPSG:4267 < " +
+                                   directory.Path("shifted.txt") + " | awk '{print $1, $2}'");
+    const Ran viaCs2cs = RunCarter(directory.path(), {"to-carter"}, back);
+    const Ran viaCarter = RunCarter(directory.path(), {"to-carter", "--datum", datum}, shifted.out);
+    EXPECT_EQ(viaCarter.status, 0) << viaCarter.err;
+    EXPECT_EQ(viaCarter.out, viaCs2cs.out) << datum;
+    EXPECT_EQ(viaCarter.out.size(), 4u * 21u) << viaCarter.out;
+  }
+}
+
+TEST(CommandLineDatum, RefusesWhatIsNoDatum) {
+  const WorkDirectory directory;
+  for (const auto& [arguments, message] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"to-latlong", "--datum", "EPSG:32616", "10-C-23 1200FNL 300FEL"}, "no geographic CRS"},
+           {{"to-latlong", "--to", "kml", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"},
+            "KML is WGS84 by its definition"},
+       }) {
+    const Ran ran = RunCarter(directory.path(), arguments, "");
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    if (ran.err.find("built without PROJ") == std::string::npos) {
+      EXPECT_NE(ran.err.find(message), std::string::npos) << ran.err;
+    }
+  }
+}
+
+const std::string GisWells =
+    "api,Carter,note\n"
+    "16-001-00001,1200FNL 300FEL 10-C-23,\"Smith & Sons <east>\"\n"
+    "007,0660FSL1980FEL07 B45,\n"
+    "16-001-00003,1200FNL 300FNL 10-C-23,two north lines\n";
+
+TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
+  if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  const WorkDirectory directory;
+  directory.Write("wells.csv", GisWells);
+  // The format told from the name.
+  const Ran ran = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "-o", "wells.gpkg", "--precision", "5"},
+      "");
+  if (ran.err.find("built without SQLite") != std::string::npos) GTEST_SKIP() << ran.err;
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_EQ(ran.err, "wells.csv:4: Error: east or west footages missing\n");
+  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.gpkg") + " 2>&1");
+  for (const char* line : {
+           "Layer name: wells",
+           "Geometry: Point",
+           "Feature Count: 3",
+           "ID[\"EPSG\",4267]]",
+           "api: String (0.0)",
+           "Carter: String (0.0)",
+           "note: String (0.0)",
+           "latitude: Real (0.0)",
+           "longitude: Real (0.0)",
+           "error: String (0.0)",
+           "  api (String) = 16-001-00001",
+           "  note (String) = Smith & Sons <east>",
+           "  latitude (Real) = 36.73004",
+           "  longitude (Real) = -87.58436",
+           "  POINT (-87.58436 36.73004)",
+           "  api (String) = 007",
+           "  note (String) = (null)",
+           "  error (String) = Error: east or west footages missing",
+       }) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
+  EXPECT_EQ(info.find("POINT", info.find("api (String) = 16-001-00003")), std::string::npos)
+      << "a failed record has no geometry";
+
+  // to-carter reads NAD83, and its layer is on NAD83.
+  directory.Write("points.csv", "lat,lon\n37.51,-85.03\n");
+  const Ran nad83 = RunCarter(directory.path(),
+                              {"to-carter", "--from", "csv", "-i", "points.csv", "--to", "gpkg",
+                               "-o", "points.gpkg", "--datum", "NAD83"},
+                              "");
+  if (nad83.err.find("built without PROJ") != std::string::npos) return;
+  EXPECT_EQ(nad83.status, 0) << nad83.err;
+  const std::string points = Shell("ogrinfo -ro -al " + directory.Path("points.gpkg") + " 2>&1");
+  for (const char* line : {"Layer name: points", "Feature Count: 1", "ID[\"EPSG\",4269]]",
+                           "lat: String (0.0)", "carter: String (0.0)", "  POINT (-85.03 37.51)"}) {
+    EXPECT_NE(points.find(line), std::string::npos) << line << "\n" << points;
+  }
+  const std::string carter =
+      RunCarter(directory.path(), {"to-carter", "--datum", "NAD83", "37.51", "-85.03"}, "").out;
+  EXPECT_NE(points.find("  carter (String) = " + carter.substr(0, carter.size() - 1)),
+            std::string::npos)
+      << points;
+}
+
+TEST(CommandLineKml, ReadBackByOgrinfo) {
+  if (!Installed("ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  const WorkDirectory directory;
+  directory.Write("wells.csv", GisWells);
+  const Ran ran = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "--id", "api", "-o", "wells.kml"}, "");
+  if (ran.err.find("built without PROJ") != std::string::npos) {
+    EXPECT_EQ(ran.status, 2);
+    GTEST_SKIP() << ran.err;
+  }
+  EXPECT_EQ(ran.status, 1) << ran.err;
+  EXPECT_NE(ran.err.find("carter: NAD27 to WGS84 by PROJ's operation "), std::string::npos)
+      << ran.err;
+  // The same points as the text output in WGS84.
+  const Ran wgs84 = RunCarter(
+      directory.path(),
+      {"to-latlong", "--from", "csv", "-i", "wells.csv", "--datum", "WGS84", "--order", "longlat"},
+      "");
+  const std::vector<double> numbers = Numbers(wgs84.out);
+  ASSERT_EQ(numbers.size(), 4u) << wgs84.out;
+  const std::string info = Shell("ogrinfo -ro -al " + directory.Path("wells.kml") + " 2>&1");
+  char first[80];
+  char second[80];
+  std::snprintf(first, sizeof first, "  POINT (%.6f %.6f)", numbers[0], numbers[1]);
+  std::snprintf(second, sizeof second, "  POINT (%.6f %.6f)", numbers[2], numbers[3]);
+  for (const std::string& line : {
+           std::string("Layer name: Converted"),
+           std::string("Feature Count: 2"),
+           std::string("  Name (String) = 16-001-00001"),
+           std::string("  Name (String) = 007"),
+           std::string("  note (String) = Smith & Sons <east>"),
+           std::string(first),
+           std::string(second),
+           std::string("Layer name: Not converted"),
+           std::string("Feature Count: 1"),
+           std::string("  Name (String) = 16-001-00003"),
+           std::string("  error (String) = Error: east or west footages missing"),
+           std::string("ID[\"EPSG\",4326]]"),
+       }) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
 }
 
 // Standard input is read as the program finds it: a line its caller has read already is not

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The command line's csv and GeoJSON read back by Python's own csv and json modules, and
-to-carter's output fed to to-latlong across the whole grid, back within a foot.
+"""The command line's csv and GeoJSON read back by Python's own csv and json modules,
+to-carter's output fed to to-latlong across the whole grid, back within a foot, and the hint
+given on a terminal.
 
 Usage: read_back.py CARTER"""
 import csv
@@ -43,7 +44,7 @@ check(len(read) == len(rows) + 1, "csv: %d records for %d" % (len(read) - 1, len
 for row, out in zip(rows, read[1:]):
     check(out[:3] == row, "csv: columns changed: %r -> %r" % (row, out[:3]))
     converted = out[5] == ""
-    check(converted == (row[0] in ("W1", "W2")), "csv: %s converted=%s" % (row[0], converted))
+    check(converted == (row[0] in ("W1", "W2", "W4")), "csv: %s converted=%s" % (row[0], converted))
     if converted:
         check(36.5 <= float(out[3]) <= 39.2 and -89.6 <= float(out[4]) <= -81.9, "csv: %r" % out)
     else:
@@ -58,12 +59,15 @@ features = document["features"]
 check(len(features) == len(rows), "geojson: %d features for %d" % (len(features), len(rows)))
 for row, feature in zip(rows, features):
     properties = feature["properties"]
-    check([properties["id"], properties["carter"], properties["note"]] == row,
+    # An empty cell is null.
+    check([properties["id"], properties["carter"], properties["note"]] == [cell or None for cell in row],
           "geojson: properties %r for %r" % (properties, row))
-    if row[0] in ("W1", "W2"):
+    if row[0] in ("W1", "W2", "W4"):
         check(properties["error"] is None, "geojson: %s has an error" % row[0])
         longitude, latitude = feature["geometry"]["coordinates"]
         check(-89.6 <= longitude <= -81.9 and 36.5 <= latitude <= 39.2, "geojson: %r" % feature)
+        check([properties["latitude"], properties["longitude"]] == [latitude, longitude],
+              "geojson: numbers %r" % feature)
     else:
         check(feature["geometry"] is None and isinstance(properties["error"], str),
               "geojson: failed %s: %r" % (row[0], feature))
@@ -83,7 +87,7 @@ for row in range(2190, 2350):          # minutes of latitude, 36 30 to 39 10 nor
             points.append((round((row + north) / 60, 6), -round((column + west) / 60, 6)))
 lines = "".join("%.6f,%.6f\n" % point for point in points).encode()
 to_carter = run(["to-carter", "--from", "csv", "--to", "csv"], b"lat,lon\n" + lines)
-back = run(["to-latlong", "--from", "csv", "--to", "csv"], to_carter.stdout)
+back = run(["to-latlong", "--from", "csv", "--to", "csv", "--keep-columns"], to_carter.stdout)
 records = list(csv.reader(io.StringIO(back.stdout.decode(), newline="")))[1:]
 check(len(records) == len(points), "grid: %d records for %d points" % (len(records), len(points)))
 converted = 0
@@ -104,6 +108,22 @@ for point, record in zip(points, records):
     worst = max(worst, distance)
     check(distance <= 1.0, "grid: %r comes back %.3f feet away" % (point, distance))
 check(converted > 150000, "grid: only %d points converted" % converted)
+
+# Typed at a terminal: one line on standard error says what is read and how to end, once; read
+# from a pipe, nothing is said.
+import os
+import pty
+
+primary, secondary = pty.openpty()
+typed = subprocess.Popen([carter, "to-latlong"], stdin=secondary, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
+os.close(secondary)
+os.write(primary, b"1200FNL 300FEL 10-C-23\n\x04")
+out, err = typed.communicate(timeout=10)
+os.close(primary)
+check(out == b"36.730037 -87.584357\n", "terminal: %r" % out)
+check(err.count(b"\n") == 1 and b"Ctrl-D ends" in err, "terminal hint: %r" % err)
+check(run(["to-latlong"], b"1200FNL 300FEL 10-C-23\n").stderr == b"", "a pipe gets no hint")
 
 for failure in failures[:20]:
     print("FAIL:", failure)
