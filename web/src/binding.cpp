@@ -33,6 +33,12 @@ carter::TextForm FormOf(int expanded) {
   return expanded != 0 ? carter::TextForm::Expanded : carter::TextForm::Normal;
 }
 
+// A latitude's or a longitude's text read as people and spreadsheets write angles.
+carter::AngleOptions AngleOptionsOf(int longitude, int decimalComma) {
+  return {true, longitude != 0 ? carter::AngleKind::Longitude : carter::AngleKind::Latitude,
+          decimalComma != 0};
+}
+
 int CodeOf(const carter::Error& error) {
   return static_cast<int>(error.code);
 }
@@ -222,10 +228,11 @@ EMSCRIPTEN_KEEPALIVE int carter_to_carter(double latitude, double longitude, int
   return 0;
 }
 
-// A latitude or longitude text (a real, or degrees, minutes and seconds) into value.
-EMSCRIPTEN_KEEPALIVE int carter_parse_angle(const char* text, std::size_t size, double* value,
-                                            Text* message) {
-  const carter::Result<double> result = carter::ParseAngle({text, size});
+// A latitude or longitude text, read as people write angles, into value.
+EMSCRIPTEN_KEEPALIVE int carter_parse_angle(const char* text, std::size_t size, int longitude,
+                                            int decimalComma, double* value, Text* message) {
+  const carter::Result<double> result =
+      carter::ParseAngle({text, size}, AngleOptionsOf(longitude, decimalComma));
   if (!result) {
     message->bytes = result.error().message;
     return CodeOf(result.error());
@@ -295,16 +302,17 @@ EMSCRIPTEN_KEEPALIVE void carter_to_carter_many(const double* latitudes, const d
   }
 }
 
-// Angle texts to numbers: the texts of block, each ended by a zero byte, into values (NaN where
-// a text is no angle); the failures into outcomes and messages as PutRowErrors writes them.
-// Returns the texts found in the block.
+// Latitude or longitude texts to numbers, read as people write angles: the texts of block, each
+// ended by a zero byte, into values (NaN where a text is no angle); the failures into outcomes
+// and messages as PutRowErrors writes them. Returns the texts found in the block.
 EMSCRIPTEN_KEEPALIVE int carter_parse_angle_many(const char* block, std::size_t size, int count,
-                                                 double* values, std::uint32_t* outcomes,
-                                                 Text* messages) {
+                                                 int longitude, int decimalComma, double* values,
+                                                 std::uint32_t* outcomes, Text* messages) {
   const std::vector<std::string_view> texts = TextsOf(block, size, count);
+  const carter::AngleOptions options = AngleOptionsOf(longitude, decimalComma);
   std::vector<carter::RowError> failed;
   for (std::size_t row = 0; row < texts.size(); ++row) {
-    const carter::Result<double> value = carter::ParseAngle(texts[row]);
+    const carter::Result<double> value = carter::ParseAngle(texts[row], options);
     if (value) {
       values[row] = value.value();
     } else {

@@ -14,6 +14,13 @@ export interface WriteOptions {
   expanded?: boolean;
 }
 
+export interface AngleOptions {
+  /** A longitude: W makes it negative, E fails. Default: a latitude. */
+  longitude?: boolean;
+  /** A comma between digits is a decimal point ("37,51"). Default: such a text fails. */
+  decimalComma?: boolean;
+}
+
 export interface LatLong {
   latitude: number;
   longitude: number;
@@ -40,6 +47,7 @@ export interface Carter {
   toCarter(latitude: number, longitude: number, options?: WriteOptions): string;
   toLatLongMany(texts: Iterable<string>, options?: ReadOptions): {
     latitudes: Float64Array; longitudes: Float64Array; errors: (string | null)[];
+    codes: (string | null)[];
   };
   toCarterMany(latitudes: ArrayLike<number>, longitudes: ArrayLike<number>, options?: WriteOptions): {
     texts: (string | null)[]; errors: (string | null)[];
@@ -48,8 +56,8 @@ export interface Carter {
   parseCarter(text: string, options?: ReadOptions): CarterLocation;
   locationToLatLong(location: CarterLocation): LatLong;
   formatCarter(location: CarterLocation, options?: WriteOptions): string;
-  parseAngle(text: string): number;
-  parseAngleMany(texts: Iterable<string>): {
+  parseAngle(text: string, options?: AngleOptions): number;
+  parseAngleMany(texts: Iterable<string>, options?: AngleOptions): {
     values: Float64Array; errors: (string | null)[]; codes: (string | null)[];
   };
   formatDegrees(value: number, decimals?: number): string;

@@ -165,8 +165,9 @@ function makeCarter(engine) {
       return textValue(text);
     },
 
-    // Carter texts to points: {latitudes, longitudes, errors}, two Float64Arrays (NaN where a
-    // row failed) and an array of null or the row's message. options as toLatLong's.
+    // Carter texts to points: {latitudes, longitudes, errors, codes}, two Float64Arrays (NaN
+    // where a row failed), an array of null or the row's message and one of null or the name of
+    // its code. options as toLatLong's.
     toLatLongMany(texts, options = {}) {
       texts = checkTexts(texts, 'the Carter texts');
       const layout = layoutOf(options);
@@ -189,7 +190,7 @@ function makeCarter(engine) {
       } finally {
         engine._carter_free(out);
       }
-      return { latitudes, longitudes, errors: failuresOf(outcomes, count).errors };
+      return { latitudes, longitudes, ...failuresOf(outcomes, count) };
     },
 
     // Points to Carter texts: {texts, errors}, the text or null, and null or the row's message.
@@ -260,27 +261,34 @@ function makeCarter(engine) {
       return textValue(text);
     },
 
-    // A latitude or longitude text, a real ("37.51") or degrees, minutes and seconds
-    // ("37 30 36", "85d1m48s"), to its number.
-    parseAngle(value) {
+    // A latitude (or with options.longitude a longitude) text to its number, read as the
+    // command line reads it: a real ("37.51"), or degrees, minutes and seconds ("37 30 36",
+    // "85d1m48s", "37°30'36\"N", "37:30:36"), a hemisphere letter before or after (N, or W which
+    // makes it negative; E fails). A comma between digits fails unless options.decimalComma.
+    parseAngle(value, options = {}) {
       textOf(value, 'the angle');
+      const longitude = options.longitude ? 1 : 0;
+      const decimalComma = options.decimalComma ? 1 : 0;
       const code = withText(value, (pointer, size) =>
-        engine._carter_parse_angle(pointer, size, scratch, text));
+        engine._carter_parse_angle(pointer, size, longitude, decimalComma, scratch, text));
       if (code !== 0) fail(code);
       return new Float64Array(heap().buffer, scratch, 1)[0];
     },
 
     // parseAngle of a column: {values, errors, codes}, values NaN where a text is no angle,
     // errors null or the message, codes null or the name of the error's code.
-    parseAngleMany(texts) {
+    parseAngleMany(texts, options = {}) {
       texts = checkTexts(texts, 'the angles');
+      const longitude = options.longitude ? 1 : 0;
+      const decimalComma = options.decimalComma ? 1 : 0;
       const count = texts.length;
       const values = new Float64Array(count);
       const outcomes = new Uint32Array(count);
       const out = engine._carter_alloc(count * 12 + 8);
       try {
         withTexts(texts, (pointer, size) => {
-          const found = engine._carter_parse_angle_many(pointer, size, count, out, out + count * 8, text);
+          const found = engine._carter_parse_angle_many(
+            pointer, size, count, longitude, decimalComma, out, out + count * 8, text);
           if (found !== count) throw new TypeError('the angles must not hold a zero character');
         });
         values.set(new Float64Array(heap().buffer, out, count));

@@ -4,8 +4,9 @@ import readXlsxFile from 'read-excel-file/universal';
 import loadCarter from './carter.js';
 import { makeGrid } from './grid.js';
 import {
-  angleProblem, columnsOf, convertTable, readDelimited, readLines, readSheetRows, splitLatLong, writeCsv,
-  writeGeoJson,
+  addedColumns, columnsOf, convertTable, isConverted, outputRows, readDelimited, placeColumns, readLines, readSheetRows,
+  splitLatLong,
+  writeCsv, writeGeoJson,
 } from './list.js';
 import { makeMap } from './map.js';
 import { drawPicture } from './picture.js';
@@ -75,8 +76,8 @@ function showOne(carter, grid, value) {
   const split = splitLatLong(value);
   if (!split.problem) {
     try {
-      const latitude = readAngle(carter, split.latitude, 'latitude');
-      const longitude = readAngle(carter, split.longitude, 'longitude');
+      const latitude = carter.parseAngle(split.latitude);
+      const longitude = carter.parseAngle(split.longitude, { longitude: true });
       const normal = carter.toCarter(latitude, longitude);
       const expanded = carter.toCarter(latitude, longitude, { expanded: true });
       line('Carter coordinate', normal);
@@ -110,16 +111,6 @@ function showOne(carter, grid, value) {
   }
 }
 
-// A latitude or longitude text; its failure in the words of the command line.
-function readAngle(carter, text, name) {
-  try {
-    return carter.parseAngle(text);
-  } catch (error) {
-    error.message = angleProblem(name, text, error.code, error.message);
-    throw error;
-  }
-}
-
 // ---- A whole list ----
 
 function setUpList(carter, grid, map, state) {
@@ -132,9 +123,9 @@ function setUpList(carter, grid, map, state) {
       useText(state, 'pasted list', paste.value, null);
     }, 300);
   });
-  const useText = (s, name, text, delimiter) => {
+  const useText = (s, name, text, delimiter, isTable = false) => {
     s.startedAt ??= performance.now();
-    s.source = { name, text, delimiter };
+    s.source = { name, text, delimiter, isTable };
     fillSheets([]);
     runList(carter, grid, map, s, true);
   };
@@ -151,8 +142,10 @@ function setUpList(carter, grid, map, state) {
         runList(carter, grid, map, state, true);
         return;
       }
-      const delimiter = /\.(tsv|tab)$/i.test(file.name) ? '\t' : /\.csv$/i.test(file.name) ? ',' : null;
-      useText(state, file.name, decodeText(bytes), delimiter);
+      // A .csv file is a table whatever its header, its delimiter told from its lines (a comma,
+      // or the semicolon of a European export).
+      const delimiter = /\.(tsv|tab)$/i.test(file.name) ? '\t' : null;
+      useText(state, file.name, decodeText(bytes), delimiter, /\.(csv|tsv|tab)$/i.test(file.name));
     } catch (error) {
       status(`Cannot read ${file.name}: ${error.message}`);
     }
@@ -182,7 +175,7 @@ function setUpList(carter, grid, map, state) {
     if (state.source) runList(carter, grid, map, state, false);
   });
   $('sheet').addEventListener('change', () => runList(carter, grid, map, state, true));
-  for (const id of ['column', 'lat-column', 'lon-column', 'layout', 'lenient', 'expanded']) {
+  for (const id of ['column', 'lat-column', 'lon-column', 'layout', 'lenient', 'expanded', 'decimal-comma', 'keep-columns']) {
     $(id).addEventListener('change', () => state.source && runList(carter, grid, map, state, false));
   }
   $('failures-only').addEventListener('change', () => {
@@ -238,7 +231,7 @@ async function tableOf(carter, source, progress) {
     return readSheetRows(source.sheets[index]?.data ?? []);
   }
   const delimited = await readDelimited(source.text, source.delimiter, progress);
-  if (source.delimiter || columnsOf(delimited.header)) return delimited;
+  if (source.isTable || source.delimiter || columnsOf(delimited.header)) return delimited;
   // No header names a column: one coordinate a line, Carter text when the first tells a layout.
   const first = source.text.replace(/^\ufeff/, '').split('\n').find((line) => line.trim() !== '') ?? '';
   let isCarter = true;
@@ -246,7 +239,7 @@ async function tableOf(carter, source, progress) {
   if (!split.problem) {
     try {
       carter.parseAngle(split.latitude);
-      carter.parseAngle(split.longitude);
+      carter.parseAngle(split.longitude, { longitude: true });
       isCarter = false;
     } catch {
       // Not a latitude and longitude: Carter text, right or wrong.
@@ -300,34 +293,53 @@ async function runList(carter, grid, map, state, newSource) {
     return;
   }
   status(`Converting ${table.records.length} rows\u2026`);
-  const options = { layout: $('layout').value, lenient: $('lenient').checked, expanded: $('expanded').checked };
+  const options = {
+    layout: $('layout').value, lenient: $('lenient').checked, expanded: $('expanded').checked,
+    decimalComma: $('decimal-comma').checked,
+  };
   const result = await convertTable(carter, table, columns, options, (done, total) => {
     progress.value = ReadShare + (1 - ReadShare) * (total === 0 ? 1 : done / total);
   });
   if (run !== state.run) return;
   state.table = table;
   state.result = result;
+  state.keepColumns = $('keep-columns').checked;
   state.page = 0;
   state.chosenRow = -1;
   showPoints(grid, map, result);
   showTable(state);
-  const failed = result.errors.reduce((n, e) => n + (e === null ? 0 : 1), 0);
+  let failed = 0;
+  let empty = 0;
+  for (let row = 0; row < result.count; ++row) {
+    if (result.errors[row] !== null) ++failed;
+    else if (result.blank[row]) ++empty;
+  }
   const seconds = (performance.now() - started) / 1000;
   progress.hidden = true;
-  status(`${state.source.name}: ${result.count} rows, ${result.count - failed} converted, ${failed} failed (${seconds.toFixed(2)} s).`);
+  const replaced = placeColumns(table.header, addedColumns(result.direction), state.keepColumns).replacedNames;
+  status(`${state.source.name}: ${result.count} rows, ${result.count - failed - empty} converted, ${failed} failed`
+    + `${empty > 0 ? `, ${empty} empty` : ''} (${seconds.toFixed(2)} s).${replacedNotice(replaced)}`);
   window.carterPage.lastRun = { rows: result.count, failed, seconds };
   document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
 }
 
+// What the page says of the list's columns that the added ones replace.
+function replacedNotice(replaced) {
+  if (replaced.length === 0) return '';
+  const one = replaced.length === 1;
+  return ` The list's column${one ? '' : 's'} ${replaced.join(', ')} ${one ? 'holds' : 'hold'} the new values`
+    + ' (tick "keep the list\'s own ... columns" to keep the old ones).';
+}
+
 function showPoints(grid, map, result) {
   let count = 0;
-  for (let row = 0; row < result.count; ++row) if (result.errors[row] === null && result.hasPoint[row]) ++count;
+  for (let row = 0; row < result.count; ++row) if (isConverted(result, row) && result.hasPoint[row]) ++count;
   const x = new Float32Array(count);
   const y = new Float32Array(count);
   const rows = new Int32Array(count);
   let at = 0;
   for (let row = 0; row < result.count; ++row) {
-    if (result.errors[row] !== null || !result.hasPoint[row]) continue;
+    if (!isConverted(result, row) || !result.hasPoint[row]) continue;
     const longitude = result.longitudes[row];
     const p = grid.toGrid(result.latitudes[row], longitude > 0 ? -longitude : longitude);
     x[at] = p.x;
@@ -351,24 +363,31 @@ function showTable(state) {
   const total = state.shown ? state.shown.length : result.count;
   const pages = Math.max(1, Math.ceil(total / RowsPerPage));
   state.page = Math.min(state.page, pages - 1);
-  const added = result.direction === 'toLatLong' ? ['latitude', 'longitude'] : ['carter'];
+  // The rows shown as the CSV download has them: the added columns in place of the list's own of
+  // their names, or after them.
+  const first = state.page * RowsPerPage;
+  const last = Math.min(total, first + RowsPerPage);
+  const rowsShown = [];
+  for (let i = first; i < last; ++i) rowsShown.push(state.shown ? state.shown[i] : i);
+  const shownTable = { ...table, records: rowsShown.map((row) => table.records[row]) };
+  const pick = (values) => rowsShown.map((row) => values[row]);
+  const shownResult = {
+    ...result, count: rowsShown.length, latitudes: Float64Array.from(pick(result.latitudes)),
+    longitudes: Float64Array.from(pick(result.longitudes)), errors: pick(result.errors),
+    texts: result.texts && pick(result.texts), blank: pick(result.blank), hasPoint: pick(result.hasPoint),
+  };
+  const output = outputRows(window.carterPage.carter, shownTable, shownResult, state.keepColumns);
+  // The error column: the list's own of that name, or the last.
+  const errorAt = output.places.replaces.at(-1);
+  const errorColumn = errorAt === -1 ? output.header.length - 1 : errorAt;
   const head = document.createElement('tr');
-  for (const name of ['row', ...table.header, ...added, 'error']) {
+  for (const name of ['row', ...output.header]) {
     const th = document.createElement('th');
     th.scope = 'col';
     th.textContent = name;
     head.append(th);
   }
   document.querySelector('#table thead').replaceChildren(head);
-  const first = state.page * RowsPerPage;
-  const last = Math.min(total, first + RowsPerPage);
-  const rowsShown = [];
-  for (let i = first; i < last; ++i) rowsShown.push(state.shown ? state.shown[i] : i);
-  const latitudes = state.result.direction === 'toLatLong' ? rowsShown.map((row) => result.latitudes[row]) : [];
-  const longitudes = state.result.direction === 'toLatLong' ? rowsShown.map((row) => result.longitudes[row]) : [];
-  const carter = window.carterPage.carter;
-  const latitudeTexts = carter.formatDegreesMany(latitudes);
-  const longitudeTexts = carter.formatDegreesMany(longitudes);
   const body = [];
   rowsShown.forEach((row, i) => {
     const tr = document.createElement('tr');
@@ -377,14 +396,11 @@ function showTable(state) {
     const failed = result.errors[row] !== null;
     if (failed) tr.className = 'failed';
     if (row === state.chosenRow) tr.classList.add('chosen');
-    const cells = [String(row + 1), ...table.records[row]];
-    if (result.direction === 'toLatLong') cells.push(failed ? '' : latitudeTexts[i], failed ? '' : longitudeTexts[i]);
-    else cells.push(failed ? '' : result.texts[row]);
-    cells.push(failed ? result.errors[row] : '');
+    const cells = [String(row + 1), ...output.row(i)];
     cells.forEach((text, c) => {
       const td = document.createElement(c === 0 ? 'th' : 'td');
       if (c === 0) td.scope = 'row';
-      if (c === cells.length - 1 && failed) td.className = 'error';
+      if (c === errorColumn + 1 && failed) td.className = 'error';
       td.textContent = text;
       tr.append(td);
     });
@@ -442,8 +458,9 @@ function showPointRow(state, row, pixel) {
 
 function download(state, format, carter) {
   if (!state.result) return;
-  const pieces = format === 'csv' ? writeCsv(carter, state.table, state.result)
-    : writeGeoJson(carter, state.table, state.result);
+  const options = { keepColumns: state.keepColumns };
+  const pieces = format === 'csv' ? writeCsv(carter, state.table, state.result, options)
+    : writeGeoJson(carter, state.table, state.result, options);
   const blob = new Blob(pieces, { type: format === 'csv' ? 'text/csv' : 'application/geo+json' });
   const base = state.source.name.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '-') || 'wells';
   const link = document.createElement('a');

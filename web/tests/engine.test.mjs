@@ -88,15 +88,25 @@ test('angle texts, reals and degrees-minutes-seconds, give the native engine\'s 
     () => `${pick(['', '-'])}${Math.floor(next() * 90)}${pick([' ', 'd', 'D', ','])}${Math.floor(next() * 62)}${pick([' ', 'm', "M", ','])}${(next() * 62).toFixed(Math.floor(next() * 4))}${pick(['', 's', 'S'])}`,
     () => `${Math.floor(next() * 90)} ${(next() * 61).toFixed(2)}`,
     () => `${Math.floor(next() * 90)}d${Math.floor(next() * 60)}m${Math.floor(next() * 60)}s${pick(['', ' extra'])}`,
+    // As people and spreadsheets write them: signs, colons, no-break spaces, hemisphere letters,
+    // decimal commas.
+    () => `${pick(['', 'N', 'W', 'E', 'S', 'n'])}${Math.floor(next() * 90)}${pick(['°', ':', '\u00a0', ' ', '° '])}${Math.floor(next() * 62)}${pick(["'", '′', ':', ' '])}${(next() * 62).toFixed(Math.floor(next() * 3))}${pick(['"', '″', "''", ''])}${pick(['', 'N', ' W', 'E', 's', ' extra'])}`,
+    () => `${pick(['', '-'])}${Math.floor(next() * 90)},${digits(1 + Math.floor(next() * 6))}${pick(['', 'W', ' N', ',5'])}`,
     // Not angles.
-    () => pick(['', ' ', 'N37', '37.5 ', '37,5,5,5', '--5', '1e', '.', 'abc', '37°30\'']),
+    () => pick(['', ' ', 'N37', '37.5 ', '37,5,5,5', '--5', '1e', '.', 'abc', '37°30\'', '-37N', 'NW37', '37°°30']),
   ];
-  const texts = Array.from({ length: Count }, () => pick(forms)());
-  const expected = run('angle', texts);
-  const { values, errors } = carter.parseAngleMany(texts);
-  for (let i = 0; i < Count; ++i) {
-    assert.equal(errors[i] === null ? bits(values[i]) : `! ${errors[i]}`, expected[i], JSON.stringify(texts[i]));
+  // Each text read as a latitude or a longitude, with commas decimal or not.
+  const kinds = ['a0', 'a1', 'o0', 'o1'];
+  const texts = Array.from({ length: Count }, () => [pick(kinds), pick(forms)()]);
+  const expected = run('angle', texts.map(([kind, text]) => `${kind} ${text}`));
+  const got = new Array(Count);
+  for (const kind of kinds) {
+    const rows = texts.flatMap(([k], i) => (k === kind ? [i] : []));
+    const { values, errors } = carter.parseAngleMany(rows.map((i) => texts[i][1]),
+      { longitude: kind[0] === 'o', decimalComma: kind[1] === '1' });
+    rows.forEach((row, i) => { got[row] = errors[i] === null ? bits(values[i]) : `! ${errors[i]}`; });
   }
+  for (let i = 0; i < Count; ++i) assert.equal(got[i], expected[i], JSON.stringify(texts[i]));
 });
 
 test('numbers are written as the native engine writes them, halves and signs of zero too', { skip: !native }, () => {
@@ -155,8 +165,11 @@ test('single calls throw CarterError with the code\'s name and the message', () 
     ['37 30 36', 37.51], ['85d1m48s', 85.03], ['-85 1 48', -85.03], ['37.51', 37.51],
   ];
   for (const [text, value] of angles) assert.equal(carter.parseAngle(text), value, text);
-  for (const [text, code] of [['N37', 'AngleUnreadable'], ['37 60', 'MinutesOutOfRange'], ['37 30 60', 'SecondsOutOfRange']]) {
-    assert.throws(() => carter.parseAngle(text), { name: 'CarterError', code }, text);
+  assert.equal(carter.parseAngle('85°1′48″W', { longitude: true }), -85.03);
+  assert.equal(carter.parseAngle('37,51', { decimalComma: true }), 37.51);
+  for (const [text, code, options] of [['NW37', 'AngleUnreadable'], ['37 60', 'MinutesOutOfRange'],
+    ['37 30 60', 'SecondsOutOfRange'], ['37,51', 'AngleUnreadable'], ['85 1 48 E', 'LongitudeOutside', { longitude: true }]]) {
+    assert.throws(() => carter.parseAngle(text, options), { name: 'CarterError', code }, text);
   }
 });
 

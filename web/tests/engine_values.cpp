@@ -1,9 +1,10 @@
 // The native engine's exact results, for the test that the WebAssembly engine gives the same:
 // "latlong" reads one Carter text a line and writes the bits of both doubles in hexadecimal, or
 // "! " and the message; "carter" reads the bits of a latitude and a longitude a line and writes
-// the Carter text, or "! " and the message; "angle" reads one angle text a line and writes the
-// bits of its value, or "! " and the message; "degrees" reads the bits of a number and a count of
-// decimals a line and writes the number's text.
+// the Carter text, or "! " and the message; "angle" reads a line of "a" (a latitude) or "o" (a
+// longitude), "0" or "1" (commas between digits decimal), a space and an angle text, read as
+// people write angles, and writes the bits of its value, or "! " and the message; "degrees" reads
+// the bits of a number and a count of decimals a line and writes the number's text.
 #include <carter/carter.hpp>
 #include <cinttypes>
 #include <cstdio>
@@ -32,7 +33,11 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (mode == "angle") {
-      const carter::Result<double> angle = carter::ParseAngle(line);
+      // The kind (a latitude or o longitude) and whether commas are decimal (0 or 1), a space.
+      const carter::AngleOptions options{
+          true, line[0] == 'o' ? carter::AngleKind::Longitude : carter::AngleKind::Latitude,
+          line[1] == '1'};
+      const carter::Result<double> angle = carter::ParseAngle(line.substr(3), options);
       if (angle) {
         std::printf("%016" PRIx64 "\n", BitsOf(angle.value()));
       } else {

@@ -78,9 +78,10 @@ const Wells = 'API,Carter,Operator\n'
   + '16-001-00001,1200FNL 300FEL 10-C-23,"Smith, J."\n'
   + '16-001-00002,0450FSL1200FWL05 C34,"Jones ""the elder"""\n'
   + '16-001-00003,1200FNL 300FNL 10-C-23,Jones\n'
-  + '16-001-00004,"1200FNL 300FEL 10-C-23 plugged",Jones\n'
+  + '16-001-00004,"10-C-23 1200FNL 300FEL",Jones\n'
   + '16-001-00005,1200FNL 300FEL 10-GG-91,"two\nlines"\n'
-  + '16-001-00006,0450FSL1200FWL05 C34\n';
+  + '16-001-00006,0450FSL1200FWL05 C34\n'
+  + '16-001-00007,"1200FNL 300FEL 10-C-23 plugged",Jones\n';
 
 for (const origin of Object.keys(origins)) {
   test.describe(`opened ${origin === 'file' ? 'from a file' : 'over HTTP'}`, () => {
@@ -116,21 +117,21 @@ for (const origin of Object.keys(origins)) {
       const before = await runs(page);
       await page.fill('#paste', Wells);
       await afterRun(page, before);
-      await expect(page.locator('#list-status')).toContainText('6 rows, 2 converted, 4 failed');
-      await expect(page.locator('#table tbody tr')).toHaveCount(6);
+      await expect(page.locator('#list-status')).toContainText('7 rows, 3 converted, 4 failed');
+      await expect(page.locator('#table tbody tr')).toHaveCount(7);
       await page.check('#failures-only');
       await expect(page.locator('#table tbody tr')).toHaveCount(4);
       await expect(page.locator('#table tbody')).toContainText('record has 2 fields, the header 3');
       await expect(page.locator('#table tbody')).toContainText('Unexpected text after Carter coordinate, "plugged"');
-      expect(await page.evaluate(() => window.carterPage.map.pointCount())).toBe(2);
+      expect(await page.evaluate(() => window.carterPage.map.pointCount())).toBe(3);
       expect((await downloaded(page, '#download-csv')).equals(native(['to-latlong', '--from', 'csv', '--to', 'csv'], Wells))).toBe(true);
       expect((await downloaded(page, '#download-geojson')).equals(native(['to-latlong', '--from', 'csv', '--to', 'geojson'], Wells))).toBe(true);
       expect(foreign).toEqual([]);
     });
 
-    test('a dropped CSV with a byte-order mark and CR LF line ends', async ({ page }) => {
+    test('a dropped CSV with a byte-order mark, CR LF line ends and Excel\'s empty rows at its end', async ({ page }) => {
       const { foreign } = await open(page, origin);
-      const text = '\ufeff' + Wells.replace(/\n/g, '\r\n');
+      const text = '\ufeff' + Wells.replace(/\n/g, '\r\n') + ',,\r\n,,\r\n';
       const before = await runs(page);
       const transfer = await page.evaluateHandle((content) => {
         const data = new DataTransfer();
@@ -139,14 +140,17 @@ for (const origin of Object.keys(origins)) {
       }, text);
       await page.dispatchEvent('#drop', 'drop', { dataTransfer: transfer });
       await afterRun(page, before);
+      await expect(page.locator('#list-status')).toContainText('9 rows, 3 converted, 4 failed, 2 empty');
       const expected = native(['to-latlong', '--from', 'csv', '--to', 'csv'], text);
       expect((await downloaded(page, '#download-csv')).toString()).toBe(expected.toString());
+      expect((await downloaded(page, '#download-geojson')).toString())
+        .toBe(native(['to-latlong', '--from', 'csv', '--to', 'geojson'], text).toString());
       expect(foreign).toEqual([]);
     });
 
     test('a chosen TSV file and a list of latitudes and longitudes', async ({ page }) => {
       const { foreign } = await open(page, origin);
-      const tsv = 'id\tcarter\n1\tnot a coordinate\n2\t1200FNL 300FEL 10-C-23\n3\t0450FSL1200FWL05 C34\n';
+      const tsv = 'id\tcarter\n1\t1200FNL 300FEL 10-C-23\n2\tnot a coordinate\n3\t0450FSL1200FWL05 C34\n';
       let before = await runs(page);
       await page.setInputFiles('#file', { name: 'wells.tsv', mimeType: 'text/tab-separated-values', buffer: Buffer.from(tsv) });
       await afterRun(page, before);
@@ -187,6 +191,59 @@ test('each Carter text of a list is read in its own layout unless one is chosen'
   await page.selectOption('#layout', 'feetFirst');
   await afterRun(page, before);
   await expect(page.locator('#list-status')).toContainText('2 rows, 1 converted, 1 failed');
+});
+
+// Lists given as files, each with the page's options (checkboxes ticked, a layout chosen) and
+// the program's options that mean the same: both downloads as the program writes them.
+const exports = resolve('../tests/fixtures/exports');
+const fromExports = (name) => readFileSync(join(exports, name));
+const carterOwnOutput = () => native(['to-latlong', '--from', 'csv', '--to', 'csv'], Wells);
+const fileCases = [
+  // Spreadsheet exports: a byte-order mark and CR LF, two Carter columns, an empty row.
+  ['wells-excel-utf8.csv', () => fromExports('wells-excel-utf8.csv'), [], ['to-latlong', '--from', 'csv']],
+  ['wells-windows-1252.csv', () => fromExports('wells-windows-1252.csv'), [], ['to-latlong', '--from', 'csv', '--encoding', 'cp1252']],
+  ['wells-mixed-layouts.txt', () => fromExports('wells-mixed-layouts.txt'), [], ['to-latlong']],
+  ['points-dms.tsv', () => fromExports('points-dms.tsv'), [], ['to-carter', '--from', 'tsv']],
+  // Semicolons and decimal commas: refused until the page is told, as the program is.
+  ['points-european.csv', () => fromExports('points-european.csv'), [], ['to-carter', '--from', 'csv', '--delimiter', ';']],
+  ['points-european.csv', () => fromExports('points-european.csv'), ['#decimal-comma'], ['to-carter', '--from', 'csv', '--delimiter', ';', '--decimal-comma']],
+  // carter's own output run again: its latitude, longitude and error columns replaced, or kept.
+  ['located.csv', carterOwnOutput, [], ['to-latlong', '--from', 'csv']],
+  ['located.csv', carterOwnOutput, ['#keep-columns'], ['to-latlong', '--from', 'csv', '--keep-columns']],
+  // A layout chosen: the texts of the other layout fail and say so.
+  ['wells.csv', () => Buffer.from(Wells), ['sectionFirst'], ['to-latlong', '--from', 'csv', '--layout', 'section-first']],
+  // Points as people write them, missing values, an error column replaced.
+  ['points.csv', () => Buffer.from('name,Latitude,Longitude,Error\na,37°30′36″N,85°1′48″W,old\nb,,-85,\nc,37.51,\nd,"37,51",-85.03,\n'
+    + 'e,N37 30 36,85 1 48 E,\nf,37.51,-85 1 48 W,\ng,37.51, ,\n,,,\n'), [], ['to-carter', '--from', 'csv']],
+  // Plain lines: comments and blank lines, text after a tab, cs2cs's lines of two numbers and more.
+  ['wells.txt', () => Buffer.from('1200FNL 300FEL 10-C-23\n# a note\n\n10-C-23 1200FNL 300FEL\tW1 x\nABC\n'), [], ['to-latlong']],
+  ['points.txt', () => Buffer.from('37.51 -85.03\n37.51 -85.03 W1 note\n# c\n\n37 30 36 -85 1 48 x\n37.51, -85.03\n'), [], ['to-carter']],
+];
+
+test('lists given as files download as the program writes them, options and all', async ({ page }) => {
+  for (const [name, content, options, args] of fileCases) {
+    const bytes = content();
+    // A fresh page, given the options of the case alone before its list.
+    const { foreign } = await open(page, 'file');
+    for (const box of ['#decimal-comma', '#keep-columns']) await page.setChecked(box, options.includes(box));
+    await page.selectOption('#layout', options.find((o) => !o.startsWith('#')) ?? 'auto');
+    const before = await runs(page);
+    await page.setInputFiles('#file', { name, mimeType: 'text/plain', buffer: bytes });
+    await afterRun(page, before);
+    const label = `${name} ${options.join(' ')}`;
+    expect((await downloaded(page, '#download-csv')).toString(), label).toBe(native([...args, '--to', 'csv'], bytes).toString());
+    expect((await downloaded(page, '#download-geojson')).toString(), label).toBe(native([...args, '--to', 'geojson'], bytes).toString());
+    expect(foreign).toEqual([]);
+  }
+});
+
+test('a list whose columns the new values replace says so', async ({ page }) => {
+  await open(page, 'file');
+  const before = await runs(page);
+  await page.fill('#paste', carterOwnOutput().toString());
+  await afterRun(page, before);
+  await expect(page.locator('#list-status')).toContainText("The list's columns latitude, longitude, error hold the new values");
+  await expect(page.locator('#table thead th')).toHaveText(['row', 'API', 'Carter', 'Operator', 'latitude', 'longitude', 'error']);
 });
 
 test('the map shows a point for each converted row, and its row on hover', async ({ page }) => {
