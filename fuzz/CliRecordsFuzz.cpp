@@ -1,10 +1,10 @@
-// Fuzz target: the record readers of the command line on arbitrary bytes. Checks: the csv/tsv
-// reader gives exactly the records libcsv gives when it reads the whole input in one go (where
-// libcsv reads it without a quoting error), each padded or cut to the header's width; records
-// written back with the csv writer read back the same; line numbers never fall and stay within the
-// input; every field written as a JSON string is
-// valid JSON and valid UTF-8; the lines reader gives the LF-separated lines without their line
-// ends.
+// Fuzz target: the record readers of the command line on arbitrary bytes. Checks: wherever
+// libcsv's strict reading of the whole input in one go succeeds, the csv/tsv reader reads it too
+// and gives exactly libcsv's records, each padded or cut to the header's width (elsewhere it reads
+// quotes as Python's csv module does, which libcsv's strict reading refuses); records written back
+// with the csv writer read back the same; line numbers never fall and stay within the input; every
+// field written as a JSON string is valid JSON and valid UTF-8; the lines reader gives the lines
+// without their line ends.
 //
 // Input: one byte choosing the delimiter (even: comma, odd: tab), then the bytes of the input.
 #include <csv.h>
@@ -30,7 +30,7 @@ struct Read {
   Fields header;
   std::vector<Fields> records;
   std::vector<std::size_t> lines;
-  bool spoilt = false;  // a record with broken quoting, or a failed input
+  bool spoilt = false;  // a failed input
 };
 
 Read ReadWithReader(std::string_view bytes, char delimiter) {
@@ -47,7 +47,6 @@ Read ReadWithReader(std::string_view bytes, char delimiter) {
     const auto status = reader->Next(record);
     if (status == carter::cli::RecordReader::Status::Failed) read.spoilt = true;
     if (status != carter::cli::RecordReader::Status::Record) break;
-    if (record.problem.rfind("bad quoting", 0) == 0) read.spoilt = true;
     read.records.emplace_back(record.fields.begin(), record.fields.end());
     read.lines.push_back(record.line);
   }
@@ -139,8 +138,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(bytesReader.Rest());
 
   const Read read = ReadWithReader(bytes, delimiter);
-  const std::size_t lineCount =
-      static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  // UTF-16 text is refused whole.
+  if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+    Require(read.spoilt && read.records.empty(), "UTF-16 text read");
+    return 0;
+  }
+  // Lines end at LF, CR LF or a CR alone.
+  std::size_t lineCount = 1;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n' || (bytes[at] == '\r' && bytes.substr(at + 1, 1) != "\n")) ++lineCount;
+  }
   for (std::size_t i = 0; i < read.lines.size(); ++i) {
     Require(read.lines[i] >= 1 && read.lines[i] <= lineCount, "a line number outside the input");
     Require(i == 0 || read.lines[i] >= read.lines[i - 1], "line numbers fall");
@@ -148,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Reference reference = ReadWithLibcsv(bytes, delimiter);
-  Require(reference.failed == read.spoilt, "bad quoting found otherwise than by libcsv");
   if (!reference.failed) {
+    Require(!read.spoilt, "an input that libcsv reads is refused");
     Require(!reference.records.empty() || read.header.empty(), "a header libcsv does not see");
     if (!reference.records.empty()) {
       Require(reference.records[0] == read.header, "the header differs from libcsv's");
@@ -175,8 +182,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     writeRow(read.header);
     for (const Fields& record : read.records) writeRow(record);
-    // Text that begins like a byte-order mark would lose it: a mark in front keeps it.
-    if (written.rfind("\xEF\xBB\xBF", 0) == 0) written.insert(0, "\xEF\xBB\xBF");
+    // Text that begins like a byte-order mark would lose it, or be refused as UTF-16: a UTF-8
+    // mark in front keeps it.
+    if (written.rfind("\xEF\xBB\xBF", 0) == 0 || written.rfind("\xFF\xFE", 0) == 0 ||
+        written.rfind("\xFE\xFF", 0) == 0) {
+      written.insert(0, "\xEF\xBB\xBF");
+    }
     const Read again = ReadWithReader(written, delimiter);
     // A header of one empty field writes an empty line, which is no record.
     if (!(read.header.size() == 1 && read.header[0].empty())) {
@@ -197,7 +208,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The lines reader: the LF-separated lines, CR LF or LF taken off.
+  // The lines reader: the lines ended by LF, CR LF or a CR alone, their line ends taken off;
+  // UTF-16 text is refused at once.
   carter::cli::LineInput input;
   input.FromText(bytes, "fuzz");
   const auto lines = carter::cli::MakeLinesReader(input, "carter");
@@ -206,14 +218,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   carter::cli::Record record;
   std::string_view rest = bytes;
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  const bool utf16 = bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
   while (lines->Next(record) == carter::cli::RecordReader::Status::Record) {
     Require(!rest.empty(), "a line after the end");
-    const std::size_t stop = std::min(rest.find('\n'), rest.size());
-    std::string_view line = rest.substr(0, stop);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::size_t stop = std::min(rest.find_first_of("\r\n"), rest.size());
+    const std::string_view line = rest.substr(0, stop);
     Require(record.fields.size() == 1 && record.fields[0] == line, "a line read otherwise");
-    rest.remove_prefix(std::min(stop + 1, rest.size()));
+    const bool crLf = rest.substr(stop, 2) == "\r\n";
+    rest.remove_prefix(std::min(stop + (crLf ? 2 : 1), rest.size()));
   }
-  Require(rest.empty(), "lines left unread");
+  Require(rest.empty() || utf16, "lines left unread");
   return 0;
 }

@@ -135,7 +135,7 @@ def wells_map():
     )["OUTPUT"]
     assert points.featureCount() == len(WELLS)
     for feature in points.getFeatures():
-        assert not feature["error"] and not feature["error_2"], feature.attributes()
+        assert not feature["error"], feature.attributes()
     points.setRenderer(
         QgsSingleSymbolRenderer(
             QgsMarkerSymbol.createSimple(
@@ -143,7 +143,7 @@ def wells_map():
             )
         )
     )
-    label(points, "\"well\" || '  ' || \"carter_2\"", 8.5, QColor(30, 30, 30))
+    label(points, "\"well\" || '  ' || \"carter\"", 8.5, QColor(30, 30, 30))
 
     layers = [points, section_names(), *grid_layer()]
     map_settings = QgsMapSettings()

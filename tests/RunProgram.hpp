@@ -25,6 +25,7 @@ struct Streams {
   const char* directory = nullptr;   // the working directory, else the test's own
 };
 
+// An empty stdinPath starts the program without a standard input.
 inline Ran RunProgram(const char* program, const std::vector<std::string>& arguments,
                       const std::string& stdinPath, const Streams& streams = {}) {
   std::vector<char*> argv{const_cast<char*>(program)};
@@ -41,7 +42,11 @@ inline Ran RunProgram(const char* program, const std::vector<std::string>& argum
   const pid_t child = ::fork();
   if (child == 0) {
     if (streams.directory != nullptr && ::chdir(streams.directory) != 0) ::_exit(126);
-    ::dup2(::open(stdinPath.c_str(), O_RDONLY), 0);
+    if (stdinPath.empty()) {
+      ::close(0);  // the program starts without a standard input
+    } else {
+      ::dup2(::open(stdinPath.c_str(), O_RDONLY), 0);
+    }
     if (streams.closeStdout) {
       ::close(1);
     } else {

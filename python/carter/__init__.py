@@ -337,6 +337,12 @@ def _text_rows(texts: Any) -> Any:
         return texts
     if hasattr(texts, "to_numpy") and not isinstance(texts, np.ndarray):  # pandas
         texts = texts.to_numpy()
+    if np.ma.isMaskedArray(texts):
+        # A masked cell is a missing cell.
+        if texts.ndim != 1:
+            raise ValueError(f"texts must be one-dimensional, not of shape {texts.shape}")
+        mask = np.ma.getmaskarray(texts).tolist()
+        return [None if masked else value for value, masked in zip(texts.data.tolist(), mask)]
     if isinstance(texts, np.ndarray):
         if texts.ndim != 1:
             raise ValueError(f"texts must be one-dimensional, not of shape {texts.shape}")
@@ -344,7 +350,10 @@ def _text_rows(texts: Any) -> Any:
             return np.ascontiguousarray(texts, dtype=texts.dtype.newbyteorder("="))
         # Objects as they are; rows of any other kind (numbers) become bad rows, not texts.
         return texts.tolist()
-    if not isinstance(texts, Iterable):
+    # Any iterable, a sequence with only __len__ and __getitem__ too.
+    if not isinstance(texts, Iterable) and not (
+        hasattr(texts, "__len__") and hasattr(texts, "__getitem__")
+    ):
         raise TypeError(f"texts must be a sequence of Carter texts, not {type(texts).__name__}")
     return texts
 
@@ -374,6 +383,12 @@ def to_latlong_many(
     return LatLongColumns(latitudes, longitudes, errors)
 
 
+def _shown(value: Any) -> str:
+    """A value as a message quotes it: its repr, a long one cut with "..." at its end."""
+    text = repr(value)
+    return text if len(text) <= 40 else text[:37] + "..."
+
+
 def _coordinate_column(
     values: Any, name: str, decimal_comma: bool
 ) -> Tuple[np.ndarray, Dict[int, str]]:
@@ -386,8 +401,15 @@ def _coordinate_column(
     label = name[:-1].capitalize()
     messages: Dict[int, str] = {}
     column: Optional[np.ndarray] = None
-    numeric = getattr(getattr(values, "dtype", None), "kind", "O") in "biuf"
-    if hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
+    kind = getattr(getattr(values, "dtype", None), "kind", "O")
+    if kind == "c":
+        raise TypeError(f"{name} must be real numbers, not complex ones")
+    numeric = kind in "biuf"
+    # A masked cell is a missing cell.
+    masks = np.ma.getmaskarray(values).tolist() if np.ma.isMaskedArray(values) else None
+    if masks is not None and numeric:
+        column = np.ma.asarray(values).astype(np.float64).filled(np.nan)
+    elif hasattr(values, "to_numpy") and not isinstance(values, np.ndarray):  # pandas
         if numeric or str(values.dtype) in ("Int8", "Int16", "Int32", "Int64", "UInt8", "UInt16",
                                              "UInt32", "UInt64", "Float32", "Float64"):
             column = values.to_numpy(dtype=np.float64, na_value=np.nan)
@@ -395,10 +417,10 @@ def _coordinate_column(
         column = np.asarray(values, dtype=np.float64)
     if column is None:
         rows = list(values) if not isinstance(values, np.ndarray) or values.ndim == 1 else None
-        if rows is None or not any(isinstance(value, (str, bytes)) for value in rows):
+        if masks is None and (rows is None or not any(isinstance(v, (str, bytes)) for v in rows)):
             try:
                 column = np.asarray(values if rows is None else rows, dtype=np.float64)
-            except (TypeError, ValueError):
+            except Exception:  # noqa: BLE001 - a bad row must never raise, whatever it holds
                 column = None
         if column is None:
             rows = list(values)
@@ -413,13 +435,15 @@ def _coordinate_column(
                         column[row] = _carter.parse_angle(value, longitude, decimal_comma)
                     except CarterError as error:
                         messages[row] = error.message
-                elif _carter.is_missing(value):
+                elif (masks is not None and masks[row]) or _carter.is_missing(value):
                     messages[row] = f"{label} is missing"
                 else:
                     try:
                         column[row] = float(value)
-                    except (TypeError, ValueError):
-                        messages[row] = f"{label} is not a number: {value!r}"
+                    except OverflowError:
+                        messages[row] = f"{label} is too large for a number: {_shown(value)}"
+                    except Exception:  # noqa: BLE001
+                        messages[row] = f"{label} is not a number: {_shown(value)}"
     if column.ndim == 0:
         raise TypeError(f"{name} must be a sequence of numbers, not one number")
     if column.ndim != 1:

@@ -5,6 +5,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -41,10 +42,11 @@ const T& ValueOrThrow(const carter::Result<T>& result) {
   return result.value();
 }
 
-// A Python int in the range of the engine's field type T; a value beyond that range is brought
-// to the nearest end of it, which the engine's range tests reject just as they would the value.
+// A Python int in the range of the engine's field type T. A value beyond that range is refused
+// as a location with that field outside its range (range: the field's range in words); a value
+// within it goes to the engine's own range tests.
 template <typename T>
-T ClampedField(const py::handle& value, const char* name) {
+T FieldValue(const py::handle& value, const char* name, const char* range) {
   if (!PyLong_Check(value.ptr())) {
     throw py::type_error(std::string(name) + " must be an int");
   }
@@ -53,8 +55,10 @@ T ClampedField(const py::handle& value, const char* name) {
   if (number == -1 && PyErr_Occurred()) throw py::error_already_set();
   constexpr auto low = static_cast<long long>(std::numeric_limits<T>::min());
   constexpr auto high = static_cast<long long>(std::numeric_limits<T>::max());
-  if (overflow < 0 || number < low) return static_cast<T>(low);
-  if (overflow > 0 || number > high) return static_cast<T>(high);
+  if (overflow != 0 || number < low || number > high) {
+    throw Failure{
+        {carter::ErrorCode::InvalidLocation, "Invalid Carter location: " + std::string(range)}};
+  }
   return static_cast<T>(number);
 }
 
@@ -82,13 +86,16 @@ carter::CarterLocation LocationOf(const py::handle& nsFootage, const py::handle&
                                   const py::handle& section, const py::handle& letterIndex,
                                   const py::handle& number) {
   carter::CarterLocation location;
-  location.nsFootage = ClampedField<std::int16_t>(nsFootage, "ns_footage");
+  location.nsFootage =
+      FieldValue<std::int16_t>(nsFootage, "ns_footage", "nsFootage outside 0..32767");
   location.nsLine = LineField(nsLine, "ns_line");
-  location.ewFootage = ClampedField<std::int16_t>(ewFootage, "ew_footage");
+  location.ewFootage =
+      FieldValue<std::int16_t>(ewFootage, "ew_footage", "ewFootage outside 0..32767");
   location.ewLine = LineField(ewLine, "ew_line");
-  location.section = ClampedField<std::int8_t>(section, "section");
-  location.letterIndex = ClampedField<std::int8_t>(letterIndex, "letter_index");
-  location.number = ClampedField<std::int8_t>(number, "number");
+  location.section = FieldValue<std::int8_t>(section, "section", "section outside 1..25");
+  location.letterIndex =
+      FieldValue<std::int8_t>(letterIndex, "letter_index", "letterIndex outside 0..32");
+  location.number = FieldValue<std::int8_t>(number, "number", "number outside 0..91");
   return location;
 }
 
@@ -137,6 +144,33 @@ class RowErrors {
   std::vector<std::string> messages_;
 };
 
+// Rows converted between two looks for a signal (Ctrl-C): a few milliseconds of work at most.
+constexpr std::size_t RowsBetweenSignalChecks = 4096;
+
+// Raises what a signal handler set (KeyboardInterrupt for Ctrl-C); the GIL is held.
+void CheckSignals() {
+  if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+// Runs convert(first, size) over the rows in blocks, without the GIL, between which the signals
+// are looked at with it.
+template <typename Convert>
+void ForEachBlock(std::size_t count, const Convert& convert) {
+  for (std::size_t first = 0; first < count; first += RowsBetweenSignalChecks) {
+    const std::size_t size = std::min(count - first, RowsBetweenSignalChecks);
+    {
+      py::gil_scoped_release release;
+      convert(first, size);
+    }
+    CheckSignals();
+  }
+}
+
+// The failures of a block of rows from first on, given their rows in the whole column.
+void FromRow(std::size_t first, std::vector<carter::RowError>& failures) {
+  for (carter::RowError& failure : failures) failure.row += first;
+}
+
 // Missing values as pandas and NumPy write them: None, NaN, pandas.NA, pandas.NaT. The one test of
 // them: the package asks it too (carter._carter.is_missing).
 bool IsMissing(PyObject* item) {
@@ -164,6 +198,7 @@ void ReadObjectRows(PyObject* rows, TextColumn& column, RowErrors& errors) {
   for (Py_ssize_t row = 0; row < count; ++row) {
     PyObject* item = PyTuple_GET_ITEM(rows, row);
     const auto index = static_cast<std::size_t>(row);
+    if (index % RowsBetweenSignalChecks == RowsBetweenSignalChecks - 1) CheckSignals();
     if (PyUnicode_Check(item)) {
       Py_ssize_t size = 0;
       const char* text = PyUnicode_AsUTF8AndSize(item, &size);
@@ -212,9 +247,8 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
   const auto* data = static_cast<const unsigned char*>(array.data());
   std::string& characters = column.fixedWidthCharacters;
   std::vector<std::pair<std::size_t, std::size_t>> spans(rows);
-  {
-    py::gil_scoped_release release;
-    for (std::size_t row = 0; row < rows; ++row) {
+  ForEachBlock(rows, [&](std::size_t first, std::size_t size) {
+    for (std::size_t row = first; row < first + size; ++row) {
       const unsigned char* item = data + row * itemSize;
       const std::size_t start = characters.size();
       if (isUnicode) {
@@ -233,7 +267,7 @@ void ReadFixedWidthRows(const py::array& array, TextColumn& column) {
       }
       spans[row] = {start, characters.size() - start};
     }
-  }
+  });
   for (std::size_t row = 0; row < rows; ++row) {
     column.texts[row] = std::string_view(characters).substr(spans[row].first, spans[row].second);
   }
@@ -279,13 +313,13 @@ std::tuple<py::array_t<double>, py::array_t<double>, py::list> ToLatLongMany(con
   py::array_t<double> longitudes(static_cast<py::ssize_t>(count));
   double* latitude = latitudes.mutable_data();
   double* longitude = longitudes.mutable_data();
-  std::vector<carter::RowError> failures;
-  {
-    py::gil_scoped_release release;
-    failures = carter::ToLatLongMany(column.texts.data(), count, latitude, longitude, options);
-  }
+  ForEachBlock(count, [&](std::size_t first, std::size_t size) {
+    std::vector<carter::RowError> failures = carter::ToLatLongMany(
+        column.texts.data() + first, size, latitude + first, longitude + first, options);
+    FromRow(first, failures);
+    errors.Add(failures);
+  });
   // Rows the binding refused (a missing value, no text) are read as empty texts, and fail.
-  errors.Add(failures);
   return {latitudes, longitudes, errors.ToList()};
 }
 
@@ -308,13 +342,13 @@ std::tuple<py::list, py::list> ToCarterMany(const DoubleColumn& latitudes,
   std::vector<char> characters(count * width);
   std::vector<std::size_t> lengths(count, 0);
   RowErrors errors(count);
-  std::vector<carter::RowError> failures;
-  {
-    py::gil_scoped_release release;
-    failures =
-        carter::ToCarterMany(latitude, longitude, count, form, characters.data(), lengths.data());
-  }
-  errors.Add(failures);
+  ForEachBlock(count, [&](std::size_t first, std::size_t size) {
+    std::vector<carter::RowError> failures =
+        carter::ToCarterMany(latitude + first, longitude + first, size, form,
+                             characters.data() + first * width, lengths.data() + first);
+    FromRow(first, failures);
+    errors.Add(failures);
+  });
   py::list texts(static_cast<py::ssize_t>(count));
   for (std::size_t row = 0; row < count; ++row) {
     PyObject* item = Py_None;

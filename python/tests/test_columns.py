@@ -2,6 +2,10 @@
 # gets exactly what the single-value call gives, or NaN/None and the message it would raise.
 import concurrent.futures
 import math
+import os
+import signal
+import threading
+import time
 
 import numpy as np
 import pandas as pd
@@ -19,6 +23,19 @@ TEXTS = [
     "0450 FSL x 1200 FWL 05- C-34",
     "1200FNL 300FEL 10-C-23 REMARK",  # refused unless lenient
 ]
+
+
+class OnlyLenAndGetItem:
+    """A sequence by the old protocol: __len__ and __getitem__, no __iter__."""
+
+    def __init__(self, rows):
+        self._rows = list(rows)
+
+    def __len__(self):
+        return len(self._rows)
+
+    def __getitem__(self, index):
+        return self._rows[index]
 
 
 def single(text, **options):
@@ -61,9 +78,12 @@ def assert_rows_match_single_calls(texts, result, **options):
         lambda texts: np.array([text for text in texts for _ in "ab"])[::2],  # not contiguous
         lambda texts: iter(texts),
         lambda texts: pd.Index(texts),
+        lambda texts: OnlyLenAndGetItem(texts),
+        lambda texts: np.ma.array(texts, mask=False),
     ],
     ids=["list", "tuple", "series", "series-index", "series-string", "array-object", "array-U",
-         "array-S", "array-U-big-endian", "array-strided", "iterator", "index"],
+         "array-S", "array-U-big-endian", "array-strided", "iterator", "index", "len-getitem",
+         "masked-none"],
 )
 def test_to_latlong_many_takes_any_sequence_of_str(make):
     result = carter.to_latlong_many(make(TEXTS))
@@ -131,6 +151,8 @@ def test_empty_columns():
         (lambda: carter.to_carter_many(37.5, -85.0), TypeError),
         (lambda: carter.to_carter_many([[37.5]], [[-85.0]]), ValueError),
         (lambda: carter.to_carter_many("37.5", "-85.0"), TypeError),
+        (lambda: carter.to_carter_many(np.array([37.5 + 1j]), np.array([-85.0])), TypeError),
+        (lambda: carter.to_carter_many([37.5], pd.Series([-85.0 + 0j])), TypeError),
     ],
 )
 def test_wrong_columns_are_python_errors(call, exception):
@@ -179,6 +201,16 @@ def test_to_carter_many_takes_integer_and_float32_columns():
     assert texts == [carter.to_carter(37.5, -85.25)]
 
 
+class Unreadable:
+    """A value whose conversion to a number fails in its own way."""
+
+    def __float__(self):
+        raise RuntimeError("no number here")
+
+    def __repr__(self):
+        return "<unreadable>"
+
+
 @pytest.mark.parametrize(
     "latitude, longitude, message",
     [
@@ -186,6 +218,9 @@ def test_to_carter_many_takes_integer_and_float32_columns():
         (37.5, "west", 'Bad input for longitude, "west"'),
         ("north", None, 'Bad input for latitude, "north"'),
         (object(), -85.0, "Latitude is not a number: <object"),
+        (37.5, 10**400, "Longitude is too large for a number: " + "1" + "0" * 36 + "..."),
+        (Unreadable(), -85.0, "Latitude is not a number: <unreadable>"),
+        (37.5 + 1j, -85.0, "Latitude is not a number: (37.5+1j)"),
     ],
 )
 def test_rows_that_are_no_number_are_bad_rows(latitude, longitude, message):
@@ -202,6 +237,8 @@ def test_rows_that_are_no_number_are_bad_rows(latitude, longitude, message):
         ([37.51, 37.5], ["-85.03", pd.NA]),
         (pd.Series([37.51, 37.5], dtype="Float64"), pd.Series([-85.03, pd.NA], dtype="Float64")),
         (pd.Series([37.51, 37.5]), pd.Series([-85.03, None], dtype=object)),
+        ([37.51, 37.5], np.ma.array([-85.03, -85.0], mask=[False, True])),  # masked: missing
+        ([37.51, 37.5], np.ma.array([-85.03, "x"], dtype=object, mask=[False, True])),
         (["37.51", "37.5"], ["-85.03", ""]),
         (pd.Series(["37.51", "37.5"], dtype="string"), pd.Series(["-85.03", pd.NA], dtype="string")),
     ],
@@ -245,6 +282,44 @@ def test_column_forms_in_several_threads_at_once():
         assert np.array_equal(columns.longitudes, alone[0].longitudes, equal_nan=True)
         assert columns.errors == alone[0].errors
         assert carter_columns == alone[1]
+
+
+def test_masked_texts_are_missing():
+    texts = np.ma.array([GOOD, GOOD, GOOD], mask=[False, True, False])
+    latitudes, _, errors = carter.to_latlong_many(texts)
+    assert errors == [None, "Carter text is missing", None]
+    assert math.isnan(latitudes[1]) and latitudes[0] == latitudes[2]
+
+
+def test_a_character_outside_the_basic_plane_is_quoted_whole():
+    text = "1200FNL 300FEL 10-C-23 \U0001F600\u00e9"
+    _, _, errors = carter.to_latlong_many(np.array([text]))
+    assert errors == [single(text)[1]]
+    assert "\U0001F600\u00e9" in errors[0]
+
+
+@pytest.mark.parametrize("which", ["to_carter_many", "to_latlong_many"])
+def test_ctrl_c_interrupts_a_long_column_call(which):
+    """SIGINT during a long call raises KeyboardInterrupt long before the call would end."""
+    def call(rows):
+        if which == "to_carter_many":
+            return carter.to_carter_many(np.full(rows, 37.51), np.full(rows, -85.03))
+        return carter.to_latlong_many(np.full(rows, GOOD, dtype="S22"))
+
+    started = time.perf_counter()
+    call(200_000)
+    per_row = (time.perf_counter() - started) / 200_000
+    rows = min(8_000_000, max(1_000_000, int(1.0 / per_row)))
+    whole = rows * per_row
+    timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
+    started = time.perf_counter()
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        call(rows)
+        time.sleep(1)  # a call that ignored the signal meets it here, too late
+    elapsed = time.perf_counter() - started
+    timer.join()
+    assert elapsed < whole / 2, (elapsed, whole)
 
 
 # Texts as exports hold them, read by the same angle rule as the command line's.

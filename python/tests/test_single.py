@@ -239,6 +239,8 @@ def test_point_errors(latitude, longitude, code, message):
         (-1, "N", 300, "E", 10, "C", 23),
         (1200, "N", 300, "E", 10, "C", 10**30),  # beyond every integer type: still refused
         (1200, "N", 300, "E", -(10**30), "C", 23),
+        (99999, "N", 300, "E", 10, "C", 23),  # beyond the footage's field: not cut to fit it
+        (1200, "N", 32768, "E", 10, "C", 23),
     ],
 )
 def test_invalid_locations(fields):

@@ -21,6 +21,7 @@ from qgis.core import (
     QgsProcessingAlgorithm,
     QgsProcessingException,
     QgsProcessingOutputNumber,
+    QgsProcessingParameterDefinition,
     QgsProcessingParameterBoolean,
     QgsProcessingParameterEnum,
     QgsProcessingParameterFeatureSink,
@@ -59,6 +60,8 @@ COARSE_METRES = 2.0
 
 FEET_PER_METRE = 1 / 0.3048
 
+KEEP_COLUMNS_LABEL = "Keep input fields named like the added ones (the new ones get _2)"
+
 _ASCII_LOWER = str.maketrans("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz")
 
 
@@ -87,29 +90,78 @@ def find_field(names, wanted, default="carter"):
     )
 
 
-def unique_name(taken, name):
-    """``name``, or with "_2", "_3", ... behind it while that is taken (in any case, as the
-    formats QGIS writes treat field names); the name given is added to ``taken``."""
-    used = {other.lower() for other in taken}
-    unique = name
-    number = 2
-    while unique.lower() in used:
-        unique = f"{name}_{number}"
-        number += 1
-    taken.append(unique)
-    return unique
+def place_fields(names, added, keep_columns=False):
+    """Where the added fields go, by the command line's rule: each takes the place of the
+    input's first field of its name (blanks around it ignored, ASCII letters in any case, as a
+    GeoPackage compares names) not taken by another yet, so that no stale value stays under the
+    name; with ``keep_columns``, or when the input has none of that name, it comes after the
+    input's fields, with "_2", "_3", ... behind its name while that is taken.
+
+    Gives the added fields' names, the index of the input field each replaces (None for one
+    appended), and the input's names of the fields replaced."""
+    taken = list(names)
+    replaced_by = [None] * len(names)
+    out_names, replaces, replaced_names = [], [], []
+    for number, name in enumerate(added):
+        place = None
+        if not keep_columns:
+            place = next(
+                (
+                    index
+                    for index, other in enumerate(names)
+                    if replaced_by[index] is None and _same_name(other, name)
+                ),
+                None,
+            )
+        unique = name
+        if place is not None:
+            replaced_by[place] = number
+            replaced_names.append(names[place])
+        else:
+            suffix = 2
+            while any(_same_name(other, unique) for other in taken):
+                unique = f"{name}_{suffix}"
+                suffix += 1
+            taken.append(unique)
+        out_names.append(unique)
+        replaces.append(place)
+    return out_names, replaces, replaced_names
 
 
-def _added_fields(fields, added):
-    """The input's fields with the new ones behind them, and the new ones' names."""
-    taken = list(fields.names())
-    out = QgsFields(fields)
-    names = []
-    for name, kind in added:
-        unique = unique_name(taken, name)
-        out.append(QgsField(unique, kind))
-        names.append(unique)
-    return out, names
+def _added_fields(fields, added, keep_columns):
+    """The output's fields (the input's, some replaced by new ones, then the new ones that
+    replace none), the index of each new one, and the input's names of those replaced."""
+    names, replaces, replaced_names = place_fields(
+        fields.names(), [name for name, _ in added], keep_columns
+    )
+    out = QgsFields()
+    new_at = {place: number for number, place in enumerate(replaces) if place is not None}
+    for index in range(fields.count()):
+        if index in new_at:
+            number = new_at[index]
+            out.append(QgsField(names[number], added[number][1]))
+        else:
+            out.append(fields.at(index), fields.fieldOrigin(index), fields.fieldOriginIndex(index))
+    indexes = []
+    for number, ((_, kind), place) in enumerate(zip(added, replaces)):
+        if place is None:
+            out.append(QgsField(names[number], kind))
+            indexes.append(out.count() - 1)
+        else:
+            indexes.append(place)
+    return out, indexes, replaced_names
+
+
+def _report_replaced(feedback, replaced_names):
+    """Says once which of the input's fields now hold the new values."""
+    if not replaced_names:
+        return
+    quoted = ", ".join(f'"{name}"' for name in replaced_names)
+    many = len(replaced_names) > 1
+    feedback.pushInfo(
+        f"The input's field{'s' if many else ''} {quoted} hold{'' if many else 's'} the new "
+        'values (the advanced option "Keep input fields", KEEP_COLUMNS, keeps the old ones).'
+    )
 
 
 def _chunks(features, size):
@@ -171,6 +223,13 @@ class _CarterAlgorithm(QgsProcessingAlgorithm):
     def createInstance(self):  # noqa: N802
         return type(self)()
 
+    def _add_keep_columns(self):
+        keep = QgsProcessingParameterBoolean(
+            self.KEEP_COLUMNS, KEEP_COLUMNS_LABEL, defaultValue=False, optional=True
+        )
+        keep.setFlags(keep.flags() | QgsProcessingParameterDefinition.FlagAdvanced)
+        self.addParameter(keep)
+
     def _source(self, parameters, context):
         source = self.parameterAsSource(parameters, self.INPUT, context)
         if source is None:
@@ -197,6 +256,7 @@ class CarterToPoints(_CarterAlgorithm):
     FIELD = "FIELD"
     LAYOUT = "LAYOUT"
     LENIENT = "LENIENT"
+    KEEP_COLUMNS = "KEEP_COLUMNS"
     OUTPUT = "OUTPUT"
 
     def name(self):
@@ -217,9 +277,12 @@ class CarterToPoints(_CarterAlgorithm):
             "(any case).\n"
             "Layout: told by each text, or every text feet first or section first.\n"
             "Lenient: text after the last element (a remark) is ignored instead of refused.\n\n"
-            "The output keeps every field and adds latitude, longitude and error (a name "
-            'already taken gets "_2" behind it). A row that cannot be converted is kept '
-            "without a location, with its message in error; the log counts them."
+            "The output keeps every field and adds latitude, longitude and error. A field of "
+            "the input named like one of them (in any case), as in the output of an earlier "
+            "run, holds the new values in its place, as the log says; with the advanced "
+            'option "Keep input fields" it is kept and the new one named latitude_2. '
+            "A row that cannot be converted is kept without a location, with its message in "
+            "error; the log counts them."
         )
 
     def initAlgorithm(self, config=None):  # noqa: N802
@@ -246,6 +309,7 @@ class CarterToPoints(_CarterAlgorithm):
                 self.LENIENT, "Lenient: ignore text after the last element", defaultValue=False
             )
         )
+        self._add_keep_columns()
         self.addParameter(
             QgsProcessingParameterFeatureSink(
                 self.OUTPUT, "Points", QgsProcessing.TypeVectorPoint
@@ -261,14 +325,17 @@ class CarterToPoints(_CarterAlgorithm):
         column = find_field(fields.names(), wanted)
         layout = LAYOUTS[self.parameterAsEnum(parameters, self.LAYOUT, context)][0]
         lenient = self.parameterAsBool(parameters, self.LENIENT, context)
-        out_fields, (_, _, error_field) = _added_fields(
+        keep_columns = self.parameterAsBool(parameters, self.KEEP_COLUMNS, context)
+        out_fields, (latitude_at, longitude_at, error_at), replaced = _added_fields(
             fields,
             (
                 ("latitude", QVariant.Double),
                 ("longitude", QVariant.Double),
                 ("error", QVariant.String),
             ),
+            keep_columns,
         )
+        error_field = out_fields.at(error_at).name()
         sink, destination = self._sink(
             parameters,
             context,
@@ -280,8 +347,8 @@ class CarterToPoints(_CarterAlgorithm):
             f'Carter texts from the field "{fields.at(column).name()}", layout {layout}'
             + (", lenient." if lenient else ".")
         )
+        _report_replaced(feedback, replaced)
 
-        first_added = fields.count()
         total = source.featureCount()
         done = 0
         failures = _Failures()
@@ -298,15 +365,19 @@ class CarterToPoints(_CarterAlgorithm):
                 chunk, latitudes.tolist(), longitudes.tolist(), errors
             ):
                 # The new fields set in place: the input's values never cross into Python.
+                # Each is set on every row, as a replaced one holds an earlier run's value.
                 feature.setFields(out_fields, False)
                 feature.resizeAttributes(out_fields.count())
                 if error is None:
                     feature.setGeometry(QgsGeometry(QgsPoint(longitude, latitude)))
-                    feature.setAttribute(first_added, latitude)
-                    feature.setAttribute(first_added + 1, longitude)
                 else:
+                    # A layer's own points are no result: a failed row has none.
+                    feature.clearGeometry()
                     failures.add(feature.id(), error)
-                    feature.setAttribute(first_added + 2, error)
+                    latitude = longitude = None
+                feature.setAttribute(latitude_at, latitude)
+                feature.setAttribute(longitude_at, longitude)
+                feature.setAttribute(error_at, error)
             sink.addFeatures(chunk, QgsFeatureSink.FastInsert)
             done += len(chunk)
             if total > 0:
@@ -410,6 +481,7 @@ def report_transformation(transform, feedback):
 class PointsToCarter(_CarterAlgorithm):
     INPUT = "INPUT"
     EXPANDED = "EXPANDED"
+    KEEP_COLUMNS = "KEEP_COLUMNS"
     OUTPUT = "OUTPUT"
 
     def name(self):
@@ -431,10 +503,12 @@ class PointsToCarter(_CarterAlgorithm):
             "settings. The log names the transformation and its accuracy, and warns when it "
             "is a ballpark or coarse one (for NAD83 or WGS 84 points when the NADCON grid is "
             "not installed), which puts the texts tens of feet off.\n\n"
-            "The output keeps every feature and field and adds carter and error (a name "
-            'already taken gets "_2" behind it). A point that cannot be converted (outside '
-            "Kentucky, no point) gets an empty carter and its message in error; the log "
-            "counts them."
+            "The output keeps every feature and field and adds carter and error. A field of "
+            "the input named like one of them (in any case), as the Carter field of a well "
+            "list, holds the new values in its place, as the log says; with the advanced "
+            'option "Keep input fields" it is kept and the new one named carter_2. '
+            "A point that cannot be converted (outside Kentucky, no point) gets an empty "
+            "carter and its message in error; the log counts them."
         )
 
     def initAlgorithm(self, config=None):  # noqa: N802
@@ -450,6 +524,7 @@ class PointsToCarter(_CarterAlgorithm):
                 defaultValue=False,
             )
         )
+        self._add_keep_columns()
         self.addParameter(
             QgsProcessingParameterFeatureSink(
                 self.OUTPUT, "Points with Carter coordinates", QgsProcessing.TypeVectorPoint
@@ -469,15 +544,17 @@ class PointsToCarter(_CarterAlgorithm):
         nad27 = QgsCoordinateReferenceSystem(NAD27_ID)
         transform = QgsCoordinateTransform(source_crs, nad27, context.transformContext())
         expanded = self.parameterAsBool(parameters, self.EXPANDED, context)
+        keep_columns = self.parameterAsBool(parameters, self.KEEP_COLUMNS, context)
         fields = source.fields()
-        out_fields, (_, error_field) = _added_fields(
-            fields, (("carter", QVariant.String), ("error", QVariant.String))
+        out_fields, (carter_at, error_at), replaced = _added_fields(
+            fields, (("carter", QVariant.String), ("error", QVariant.String)), keep_columns
         )
+        error_field = out_fields.at(error_at).name()
         sink, destination = self._sink(
             parameters, context, out_fields, source.wkbType(), source_crs
         )
+        _report_replaced(feedback, replaced)
 
-        first_added = fields.count()
         total = source.featureCount()
         done = 0
         transformed = reported = False
@@ -519,11 +596,10 @@ class PointsToCarter(_CarterAlgorithm):
             for feature, text, error in zip(chunk, texts, errors):
                 feature.setFields(out_fields, False)
                 feature.resizeAttributes(out_fields.count())
-                if error is None:
-                    feature.setAttribute(first_added, text)
-                else:
+                if error is not None:
                     failures.add(feature.id(), error)
-                    feature.setAttribute(first_added + 1, error)
+                feature.setAttribute(carter_at, text)
+                feature.setAttribute(error_at, error)
             sink.addFeatures(chunk, QgsFeatureSink.FastInsert)
             done += len(chunk)
             if total > 0:

@@ -104,34 +104,36 @@ def test_qgis_process_runs_both_algorithms_into_geopackages(tmp_path, enabled):
     done = qgis_process("run", "carter:cartertopoints", f"--INPUT={wells}", f"--OUTPUT={points}")
     assert "2 of 4 rows not converted" in done.stdout + done.stderr
     fields, summary = ogr_fields(points)
-    assert fields == ["well", "Carter", "latitude", "remark", "latitude_2", "longitude", "error"]
+    assert fields == ["well", "Carter", "latitude", "remark", "longitude", "error"]
     assert 'ID["EPSG",4267]]\nData axis' in summary
     rows = ogr_features(points)
     latitudes, longitudes, errors = carter.to_latlong_many(
         ["1200FNL 300FEL 10-C-23", "10-C-23 1200FNL 300FEL", "1200FNL 300FNL 10-C-23", ""]
     )
     for row, latitude, longitude, error in zip(rows[:2], latitudes, longitudes, errors):
-        assert float(row["latitude_2"]) == pytest.approx(latitude, abs=1e-12)
+        assert float(row["latitude"]) == pytest.approx(latitude, abs=1e-12)
         assert float(row["longitude"]) == pytest.approx(longitude, abs=1e-12)
         assert row["error"] == "(null)" and row["geometry"].startswith("POINT (")
     # QGIS writes a row without a location into a GeoPackage as an empty point.
-    assert rows[2]["geometry"] == "POINT EMPTY" and rows[2]["latitude_2"] == "(null)"
+    assert rows[2]["geometry"] == "POINT EMPTY" and rows[2]["latitude"] == "(null)"
     assert rows[2]["error"] == errors[2] == "Error: east or west footages missing"
     assert rows[3]["geometry"] == "POINT EMPTY" and rows[3]["error"] != "(null)"
 
-    # Back to Carter texts from the points just written: "carter" is taken (as "Carter").
+    # Back to Carter texts from the points just written: their Carter and error fields take
+    # the new values.
     texts = tmp_path / "texts.gpkg"
     done = qgis_process(
         "run", "carter:pointstocarter", f"--INPUT={points}", "--EXPANDED=true", f"--OUTPUT={texts}"
     )
     assert "no transformation" in done.stdout
+    assert 'fields "Carter", "error" hold the new values' in done.stdout
     fields, _ = ogr_fields(texts)
-    assert fields[-2:] == ["carter_2", "error_2"]
+    assert fields == ["well", "carter", "latitude", "remark", "longitude", "error"]
     rows = ogr_features(texts)
     expected = carter.to_carter_many(latitudes[:2], longitudes[:2], expanded=True).texts
-    assert [row["carter_2"] for row in rows] == expected + ["(null)", "(null)"]
+    assert [row["carter"] for row in rows] == expected + ["(null)", "(null)"]
     assert expected[0] == "1200 FNL x 0300 FEL 10- C-23"
-    assert [row["error_2"] for row in rows[2:]] == ["The feature has no point"] * 2
+    assert [row["error"] for row in rows] == ["(null)"] * 2 + ["The feature has no point"] * 2
 
 
 def test_qgis_process_says_why_a_plugin_for_another_python_does_not_load(

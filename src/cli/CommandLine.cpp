@@ -15,6 +15,7 @@
 
 #include "cli/Options.hpp"
 #include "cli/Run.hpp"
+#include "platform/VisibleText.hpp"
 
 namespace carter::cli {
 
@@ -52,8 +53,9 @@ constexpr std::string_view ProgramHelp =
     "Exit codes of the dialogue: 0 at every regular end, 255 after Ctrl-C, 128 + the signal\n"
     "number after SIGTERM, SIGHUP or SIGQUIT, the runtime error's number when a file or the\n"
     "screen fails (101: a write did not complete). Of the commands: 0 when every record\n"
-    "converted, 1 when some could not be, 2 when the run could not be done. 2 for a command\n"
-    "line not understood.\n"
+    "converted, 1 when some could not be, 2 when the run could not be done, 128 + the signal\n"
+    "number after SIGINT, SIGTERM, SIGHUP or SIGQUIT, 141 when nobody reads the output any\n"
+    "more. 2 for a command line not understood.\n"
     "\n"
     "The manual page: man carter (carter(1)).\n";
 
@@ -134,9 +136,12 @@ int Answer(std::string_view text) {
   return ExitRunFailed;
 }
 
+// The message quotes option values as given: their control bytes, line ends too, are shown in
+// caret notation, so that it stays one line and cannot drive a terminal.
 int UsageError(std::string_view message, std::string_view helpCommand) {
-  WriteAll(STDERR_FILENO, "carter: " + std::string(message) + "\nSee '" + std::string(helpCommand) +
-                              " --help'.\n");
+  std::string text = "carter: ";
+  platform::AppendVisibleLine(text, message);
+  WriteAll(STDERR_FILENO, text + "\nSee '" + std::string(helpCommand) + " --help'.\n");
   return ExitRunFailed;
 }
 
@@ -163,8 +168,10 @@ void AddCommonOptions(CLI::App& command, CommandOptions& options, Parsed& parsed
   command.add_flag("--version", parsed.version, "Show the version and exit");
   command
       .add_option("-i,--input", options.inputs,
-                  "Read records from FILE (- for standard input); repeatable")
+                  "Read records from FILE (- for standard input); repeatable, one FILE each")
       ->type_name("FILE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->allow_extra_args(false);
   command
       .add_option("-o,--output", options.output,
@@ -461,6 +468,13 @@ int RunCommandLine(int argc, char** argv) {
   options.formatGiven = command->count("--to") > 0;
   options.order = parsed.order == "longlat" ? Order::LongLat : Order::LatLong;
   const std::string helpCommand = command == toLatLong ? "carter to-latlong" : "carter to-carter";
+  // A command word among the coordinates is a second command, not a text to convert.
+  for (const std::string& word : options.coordinates) {
+    if (word == toLatLong->get_name() || word == toCarter->get_name()) {
+      return UsageError("one command a run: " + word + " cannot follow " + command->get_name(),
+                        helpCommand);
+    }
+  }
   std::string problem;
   // An argument "-" is standard input, as for other filters.
   if (std::find(options.coordinates.begin(), options.coordinates.end(), "-") !=

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cli/UniqueNames.hpp"
+
 namespace carter::cli {
 
 namespace {
@@ -39,25 +41,6 @@ std::string Literal(std::string_view text) {
     literal += c;
   }
   return literal + "'";
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-// A name not yet taken, as SQLite compares names.
-std::string UnusedName(std::vector<std::string>& taken, const std::string& name) {
-  const auto isTaken = [&](const std::string& candidate) {
-    return std::any_of(taken.begin(), taken.end(),
-                       [&](const std::string& t) { return SameIgnoringCase(t, candidate); });
-  };
-  std::string unique = name.empty() ? "field" : name;
-  for (int n = 2; isTaken(unique); ++n)
-    unique = (name.empty() ? "field" : name) + "_" + std::to_string(n);
-  taken.push_back(unique);
-  return unique;
 }
 
 template <typename T>
@@ -115,9 +98,10 @@ bool GeoPackage::Create(const std::string& path, const std::string& layer, const
     return false;
   }
   // One transaction, no journal: the file is a temporary one until it is complete.
-  std::string sql = "PRAGMA application_id = " + std::to_string(ApplicationId) +
-                    "; PRAGMA user_version = " + std::to_string(GeoPackageVersion) +
-                    "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN;";
+  std::string sql =
+      "PRAGMA application_id = " + std::to_string(ApplicationId) +
+      "; PRAGMA user_version = " + std::to_string(GeoPackageVersion) +
+      "; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -65536; BEGIN;";
   sql +=
       "CREATE TABLE gpkg_spatial_ref_sys (srs_name TEXT NOT NULL, srs_id INTEGER PRIMARY KEY, "
       "organization TEXT NOT NULL, organization_coordsys_id INTEGER NOT NULL, definition TEXT "
@@ -154,13 +138,16 @@ bool GeoPackage::Create(const std::string& path, const std::string& layer, const
          Literal(layer) + ", 'features', " + Literal(layer) + ", " + std::to_string(srsId_) + ");";
   sql += "INSERT INTO gpkg_geometry_columns VALUES (" + Literal(layer) + ", 'geom', 'POINT', " +
          std::to_string(srsId_) + ", 0, 0);";
-  std::vector<std::string> taken = {"fid", "geom"};
+  // Names not yet taken, as SQLite compares names.
+  UniqueNames taken(true);
+  taken.Of("fid");
+  taken.Of("geom");
   names_.clear();
   sql += "CREATE TABLE " + table + " (fid INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL, geom POINT";
   std::string insert = "INSERT INTO " + table + " (geom";
   std::string places = "?";
   for (const Field& field : fields) {
-    names_.push_back(UnusedName(taken, field.name));
+    names_.push_back(taken.Of(field.name.empty() ? "field" : field.name));
     sql += ", " + Quoted(names_.back()) + (field.type == FieldType::Real ? " REAL" : " TEXT");
     insert += ", " + Quoted(names_.back());
     places += ", ?";

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,24 @@ namespace {
 // Bytes asked of one read.
 constexpr std::size_t BlockSize = 1 << 20;
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+// Whether a read of fd can wait for a writer.
+bool MayBlock(int fd) {
+  struct stat status {};
+  return ::isatty(fd) == 1 ||
+         (::fstat(fd, &status) == 0 && (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)));
+}
+
+// The line ends in text: LF, CR LF and a CR alone each count once.
+std::size_t LineEnds(std::string_view text) {
+  std::size_t ends = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
+      ++ends;
+    }
+  }
+  return ends;
+}
 
 }  // namespace
 
@@ -41,7 +60,7 @@ bool LineInput::ConvertFrom(const std::string& encoding, std::string& error) {
 }
 
 long LineInput::ReadBlock() {
-  if (converter_ == nullptr) {
+  if (converter_ == nullptr || !convertLines_) {
     for (;;) {
       const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
       if (got < 0 && errno == EINTR) continue;
@@ -79,8 +98,7 @@ long LineInput::ReadBlock() {
       continue;
     }
     const std::size_t lines =
-        lineNumber_ + 1 +
-        static_cast<std::size_t>(std::count(buffer_.data() + begin_, buffer_.data() + end_, '\n'));
+        lineNumber_ + 1 + LineEnds(std::string_view(buffer_.data() + begin_, end_ - begin_));
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(*in));
     error_ = name_ + ":" + std::to_string(lines) + ": the byte " + hex + " is no character of " +
@@ -94,13 +112,6 @@ long LineInput::ReadBlock() {
   // Only part of a character read: read on.
   if (converted == 0 && got > 0) return ReadBlock();
   return static_cast<long>(converted);
-}
-
-void LineInput::CheckLine(std::string_view line, std::size_t number) {
-  if (converter_ == nullptr && firstInvalidLine_ == 0 &&
-      FirstInvalidUtf8(line) != std::string_view::npos) {
-    firstInvalidLine_ = number;
-  }
 }
 
 bool LineInput::Convert(std::string_view text, std::string& out, std::string& error) {
@@ -131,15 +142,16 @@ void LineInput::CheckUtf8() {
   // Up to the last line end: a character cut by the block's end is checked with the next one.
   std::string_view unchecked(buffer_.data() + checked_, end_ - checked_);
   if (!atEnd_) {
-    const std::size_t lastLf = unchecked.rfind('\n');
-    unchecked = unchecked.substr(0, lastLf == std::string_view::npos ? 0 : lastLf + 1);
+    const std::size_t lastEnd = unchecked.find_last_of("\r\n");
+    unchecked = unchecked.substr(0, lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
   }
   const std::size_t invalid = FirstInvalidUtf8(unchecked);
   if (invalid != std::string_view::npos) {
     const char* const bad = unchecked.data() + invalid;
-    firstInvalidLine_ = lineNumber_ + 1 +
-                        static_cast<std::size_t>(std::count(
-                            static_cast<const char*>(buffer_.data() + begin_), bad, '\n'));
+    firstInvalidLine_ =
+        lineNumber_ + 1 +
+        LineEnds(std::string_view(buffer_.data() + begin_,
+                                  static_cast<std::size_t>(bad - (buffer_.data() + begin_))));
   }
   checked_ += unchecked.size();
 }
@@ -149,21 +161,40 @@ bool LineInput::Open(const std::string& name, std::string& error) {
   if (name == "-") {
     fd_ = STDIN_FILENO;
     name_ = "(standard input)";
+    mayBlock_ = MayBlock(fd_);
     return true;
   }
   name_ = name;
-  fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting for a FIFO's writer, which poll then waits for, watching signals.
+  fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error = "cannot open " + name + ": " + std::strerror(errno);
     return false;
   }
   ownsFd_ = true;
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   struct stat status {};
   if (::fstat(fd_, &status) == 0 && S_ISDIR(status.st_mode)) {
     error = "cannot read " + name + ": it is a directory";
     return false;
   }
+  mayBlock_ = MayBlock(fd_);
   return true;
+}
+
+// Waits until the input has more, watching the signals; false when a signal ends the run.
+bool LineInput::WaitForInput() {
+  if (signals_ == nullptr) return true;
+  if (!mayBlock_) return signals_->ReadSignals() == 0;
+  for (;;) {
+    if (signals_->EndingSignal() != 0) return false;
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {signals_->Descriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return true;  // the read itself then tells what is wrong
+    if (fds[1].revents != 0 && signals_->ReadSignals() != 0) return false;
+    if (fds[0].revents != 0) return true;
+  }
 }
 
 void LineInput::FromText(std::string_view text, std::string name) {
@@ -186,6 +217,11 @@ bool LineInput::Fill() {
     begin_ = 0;
   }
   if (buffer_.size() - end_ < BlockSize) buffer_.resize(end_ + BlockSize);
+  if (!WaitForInput()) {
+    error_ = "interrupted";
+    atEnd_ = true;
+    return false;
+  }
   const long got = ReadBlock();
   if (got <= 0) {
     atEnd_ = true;
@@ -202,9 +238,18 @@ bool LineInput::Start() {
   while (end_ - begin_ < ByteOrderMark.size() && Fill()) {
   }
   if (!error_.empty()) return false;
-  if (std::string_view(buffer_.data() + begin_, end_ - begin_).substr(0, 3) == ByteOrderMark) {
+  const std::string_view front(buffer_.data() + begin_, end_ - begin_);
+  if (front.substr(0, 3) == ByteOrderMark) {
     begin_ += ByteOrderMark.size();
     hasByteOrderMark_ = true;
+  }
+  // Read as UTF-8, UTF-16 text would be a column of names with a NUL between every letter.
+  if (converter_ == nullptr &&
+      (front.substr(0, 2) == "\xFF\xFE" || front.substr(0, 2) == "\xFE\xFF")) {
+    error_ = name_ + ": the text is UTF-16 (its byte-order mark says so), carter reads UTF-8: " +
+             "convert it first, as iconv -f UTF-16 -t UTF-8 does";
+    started_ = false;  // no line is taken: every call of Next fails
+    return false;
   }
   return true;
 }
@@ -214,15 +259,16 @@ void LineInput::Peek() {
   std::size_t searched = begin_;
   for (;;) {
     const std::string_view rest(buffer_.data() + begin_, end_ - begin_);
-    const std::size_t lf = rest.find('\n', searched - begin_);
-    if (lf != std::string_view::npos) {
-      firstLineCrLf_ = lf > 0 && rest[lf - 1] == '\r';
+    const std::size_t lineEnd = rest.find_first_of("\r\n", searched - begin_);
+    // A CR read last may be the first half of CR LF: the next read tells.
+    if (lineEnd != std::string_view::npos && (rest[lineEnd] == '\n' || lineEnd + 1 < rest.size())) {
+      firstLineCrLf_ = rest[lineEnd] == '\r' && rest[lineEnd + 1] == '\n';
       return;
     }
     if (rest.size() > MaxLineLength) return;
-    const std::size_t kept = rest.size();
+    const std::size_t kept = lineEnd != std::string_view::npos ? lineEnd : rest.size();
     if (!Fill()) return;
-    searched = kept;
+    searched = begin_ + kept;
   }
 }
 
@@ -230,14 +276,24 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
   if (!started_ && !Start()) return Status::Failed;
   std::size_t searched = begin_;
   for (;;) {
-    const void* lf =
-        end_ > searched ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
-    if (lf != nullptr) {
-      const std::size_t stop =
-          static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+    std::size_t stop = searched;
+    while (stop < end_ && buffer_[stop] != '\n' && buffer_[stop] != '\r') ++stop;
+    // A CR at the end of what is read may be the first half of CR LF: the next read tells.
+    const bool crWaits = stop + 1 == end_ && buffer_[stop] == '\r' && !atEnd_;
+    if (stop < end_ && !crWaits) {
+      if (buffer_[stop] == '\r' && stop + 1 < end_ && buffer_[stop + 1] == '\n') ++stop;
       line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
       begin_ = stop + 1;
       if (++lineNumber_ == 1) firstLineCrLf_ = line.size() >= 2 && line[line.size() - 2] == '\r';
+      return Status::Line;
+    }
+    if (atEnd_) {
+      if (!error_.empty()) return Status::Failed;
+      // The last line, without a line end.
+      if (begin_ == end_) return Status::End;
+      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
+      begin_ = end_;
+      ++lineNumber_;
       return Status::Line;
     }
     if (end_ - begin_ > MaxLineLength) {
@@ -245,17 +301,10 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
                std::to_string(MaxLineLength) + " bytes";
       return Status::Failed;
     }
-    const std::size_t kept = end_ - begin_;
-    if (!Fill()) {
-      if (!error_.empty()) return Status::Failed;
-      if (begin_ == end_) return Status::End;
-      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      begin_ = end_;
-      ++lineNumber_;
-      return Status::Line;
-    }
+    const std::size_t kept = stop - begin_;
+    if (!Fill() && !error_.empty()) return Status::Failed;
     // Fill moved the unread bytes to the front: go on searching behind them.
-    searched = kept;
+    searched = begin_ + kept;
   }
 }
 

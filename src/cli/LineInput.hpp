@@ -1,6 +1,7 @@
 // An input of the command line read line by line: a file, standard input or a text in memory,
 // read in large blocks and handed out as views of its buffer. A UTF-8 byte-order mark at the
-// start is skipped. Lines end at LF; a CR in front of the LF is left to the reader of the line.
+// start is skipped, UTF-16 refused. Lines end at LF, CR LF or a CR alone (old Mac files), and the
+// line end is left to the reader of the line.
 // Input in another encoding is converted to UTF-8 as it is read (iconv); UTF-8 input is checked
 // as it is read, and the first line holding bytes that are no UTF-8 is kept for a warning.
 #pragma once
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/SignalWatch.hpp"
 
 namespace carter::cli {
 
@@ -29,6 +32,9 @@ class LineInput {
   bool Open(const std::string& name, std::string& error);
   // Reads this text instead of a file; name is used in messages.
   void FromText(std::string_view text, std::string name);
+  // A wait for input ends, and the input fails, when signals say the run ends; a file that
+  // never waits looks at them once a block.
+  void WatchSignals(platform::SignalWatch* signals) { signals_ = signals; }
   // Converts the input from that encoding (an iconv name) to UTF-8. false with the reason in
   // error when iconv does not know it.
   bool ConvertFrom(const std::string& encoding, std::string& error);
@@ -42,15 +48,16 @@ class LineInput {
   // The first line holding bytes that are no UTF-8, from 1; 0 while none has been read.
   std::size_t FirstInvalidLine() const { return firstInvalidLine_; }
 
-  // For a reader that reads the input's file itself (fixed positions, cut in bytes as stored):
-  // a line's check of UTF-8 when there is no encoding, and a text's conversion from the encoding
-  // into out (false with the reason in error when it holds a byte the encoding has not).
-  void CheckLine(std::string_view line, std::size_t number);
+  // A text's conversion from the input's encoding into out, for a reader that converts what it
+  // cuts from lines as stored (false with the reason in error when it holds a byte the encoding
+  // has not).
   bool Converts() const { return converter_ != nullptr; }
+  // Hands out lines in bytes as stored, for a reader that converts what it cuts from them.
+  void ReadBytesAsStored() { convertLines_ = false; }
   bool Convert(std::string_view text, std::string& out, std::string& error);
 
   enum class Status { Line, End, Failed };
-  // The next line, with its LF when it has one; valid until the next call.
+  // The next line, with its line end when it has one; valid until the next call.
   Status Next(std::string_view& line) {
     // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
     if (started_) {
@@ -61,15 +68,24 @@ class LineInput {
         while (end_ - at >= 8) {
           std::uint64_t word = 0;
           std::memcpy(&word, buffer_.data() + at, sizeof word);
-          word ^= Ones * '\n';
-          const std::uint64_t lf = (word - Ones) & ~word & (Ones * 0x80);
-          if (lf != 0)
-            return TakeLineTo(at + static_cast<std::size_t>(std::countr_zero(lf) / 8), line);
+          const std::uint64_t lf = word ^ (Ones * '\n');
+          const std::uint64_t cr = word ^ (Ones * '\r');
+          const std::uint64_t ends =
+              ((lf - Ones) & ~lf & (Ones * 0x80)) | ((cr - Ones) & ~cr & (Ones * 0x80));
+          if (ends != 0) {
+            at += static_cast<std::size_t>(std::countr_zero(ends) / 8);
+            break;
+          }
           at += 8;
         }
       }
       for (; at < end_; ++at) {
         if (buffer_[at] == '\n') return TakeLineTo(at, line);
+        if (buffer_[at] == '\r') {
+          // A CR is a line end by itself, or the first half of CR LF: the next byte tells.
+          if (at + 1 == end_) break;
+          return TakeLineTo(buffer_[at + 1] == '\n' ? at + 1 : at, line);
+        }
       }
     }
     return NextFromFill(line);
@@ -90,6 +106,7 @@ class LineInput {
 
  private:
   bool Fill();
+  bool WaitForInput();
   // Reads the next block into buffer_ at end_, converted when there is an encoding; the bytes
   // got, 0 at the end, -1 on a failure (error_ says why).
   long ReadBlock();
@@ -97,7 +114,7 @@ class LineInput {
   bool Start();
   // Checks the UTF-8 of the bytes read and not yet checked.
   void CheckUtf8();
-  // Hands out the line that ends with the LF at stop.
+  // Hands out the line whose line end ends at stop.
   Status TakeLineTo(std::size_t stop, std::string_view& line) {
     line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
     begin_ = stop + 1;
@@ -108,6 +125,9 @@ class LineInput {
   Status NextFromFill(std::string_view& line);
   int fd_ = -1;
   bool ownsFd_ = false;
+  // A pipe, a socket or a terminal: a read can wait for the writer, so each waits in poll.
+  bool mayBlock_ = false;
+  platform::SignalWatch* signals_ = nullptr;
   bool atEnd_ = false;
   bool started_ = false;
   std::vector<char> buffer_;
@@ -121,6 +141,7 @@ class LineInput {
   std::size_t firstInvalidLine_ = 0;
   // The conversion from the input's encoding (an iconv_t), and the bytes read for it.
   void* converter_ = nullptr;
+  bool convertLines_ = true;
   std::vector<char> raw_;
   std::size_t rawSize_ = 0;
   std::string encoding_;

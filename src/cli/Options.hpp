@@ -14,6 +14,10 @@ namespace carter::cli {
 inline constexpr int ExitConverted = 0;   // every record converted
 inline constexpr int ExitSomeFailed = 1;  // some records could not be converted
 inline constexpr int ExitRunFailed = 2;   // bad usage, an input or output that failed
+// A run ended by a signal exits with this plus the signal's number, as the shell reports it.
+inline constexpr int ExitBySignal = 128;
+// Nobody reads standard output any more: the status of a process ended by SIGPIPE, quietly.
+inline constexpr int ExitBrokenPipe = 141;
 
 enum class InputFormat { Lines, Csv, Tsv, Fixed };
 

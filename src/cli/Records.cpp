@@ -1,14 +1,10 @@
-// Lines, csv/tsv and fixed-position records. The csv reader feeds libcsv one line at a time, so
-// that every record knows the line it starts on, and gathers the fields libcsv hands back.
+// Lines, csv/tsv and fixed-position records.
 #include "cli/Records.hpp"
-
-#include <csv.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "input/RecordFile.hpp"
-#include "platform/TextFile.hpp"
 
 namespace carter::cli {
 
@@ -53,29 +49,19 @@ class LinesReader final : public RecordReader {
   std::string column_;
 };
 
-// The characters libcsv trims from unquoted fields: none, so that every field passes through
-// as it stands.
-int NoSpace(unsigned char) {
-  return 0;
-}
-
+// Csv and tsv records read as Python's csv module and the spreadsheets' exports have them: a
+// field that begins with a quote is quoted (a doubled quote inside is one quote, line ends are
+// part of it, text after its closing quote is added as it stands); anywhere else a quote is a
+// character of its field. Lines are fed one at a time, so that every record knows the line it
+// starts on; a blank line between records is no record.
 class CsvReader final : public RecordReader {
  public:
-  CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) { Init(); }
-  ~CsvReader() override { csv_free(&parser_); }
-  CsvReader(const CsvReader&) = delete;
-  CsvReader& operator=(const CsvReader&) = delete;
+  CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) {}
 
   Status Start(std::vector<std::string>& columns) override {
     Record header;
     const Status status = Take(header);
     if (status != Status::Record) return status;
-    if (malformed_) {
-      error_ = input_.Name() + ":" + std::to_string(header.line) +
-               ": bad quoting in the header: a quote inside a field that is not quoted, or text "
-               "after a closing quote";
-      return Status::Failed;
-    }
     columns.assign(header.fields.begin(), header.fields.end());
     width_ = columns.size();
     return Status::Record;
@@ -85,11 +71,7 @@ class CsvReader final : public RecordReader {
     const Status status = Take(record);
     if (status != Status::Record) return status;
     record.problem.clear();
-    if (malformed_) {
-      record.problem =
-          "bad quoting: a quote inside a field that is not quoted, or text after a closing quote";
-      record.fields.resize(width_);
-    } else if (record.fields.size() != width_) {
+    if (record.fields.size() != width_) {
       record.problem = "record has " + std::to_string(record.fields.size()) + " field" +
                        (record.fields.size() == 1 ? "" : "s") + ", the header " +
                        std::to_string(width_);
@@ -103,30 +85,19 @@ class CsvReader final : public RecordReader {
     std::size_t begin;
     std::size_t size;
   };
+  struct RecordEnd {
+    std::size_t spans;  // spans_ index after the record's last field
+    std::size_t line;   // line the record starts on
+  };
+  // Where the reader stands in a record.
+  enum class State {
+    FieldStart,     // before a field's first character
+    Plain,          // in a field that is not quoted
+    Quoted,         // in a quoted field
+    QuoteInQuoted,  // after a quote in a quoted field: its end, or the first of two
+  };
 
-  static void OnField(void* text, std::size_t size, void* data) {
-    auto& self = *static_cast<CsvReader*>(data);
-    self.StartRecord();
-    const std::size_t begin = self.storage_.size();
-    if (text != nullptr) self.storage_.append(static_cast<const char*>(text), size);
-    self.spans_.push_back({begin, size});
-  }
-
-  static void OnRecordEnd(int, void* data) {
-    auto& self = *static_cast<CsvReader*>(data);
-    self.StartRecord();
-    self.ends_.push_back({self.spans_.size(), self.startLine_, false});
-    self.inRecord_ = false;
-  }
-
-  void StartRecord() {
-    if (inRecord_) return;
-    inRecord_ = true;
-    startLine_ = input_.LineNumber();
-    recordBytes_ = 0;
-  }
-
-  // Hands out the next complete record, feeding libcsv more lines while there is none.
+  // Hands out the next complete record, feeding more lines while there is none.
   Status Take(Record& record) {
     while (delivered_ == ends_.size()) {
       Compact();
@@ -144,9 +115,8 @@ class CsvReader final : public RecordReader {
       if (Feed(line) == Status::Failed) return Status::Failed;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line, malformed] = ends_[delivered_++];
+    const auto [last, line] = ends_[delivered_++];
     record.line = line;
-    malformed_ = malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
       record.fields.emplace_back(storage_.data() + spans_[i].begin, spans_[i].size);
@@ -158,59 +128,117 @@ class CsvReader final : public RecordReader {
   void Compact() {
     if (ends_.empty()) return;
     const std::size_t keptSpans = ends_.back().spans;
-    const std::size_t keptBytes =
-        keptSpans < spans_.size() ? spans_[keptSpans].begin : storage_.size();
+    const std::size_t keptBytes = inRecord_ ? recordBegin_ : storage_.size();
     storage_.erase(0, keptBytes);
     spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(keptSpans));
     for (Span& span : spans_) span.begin -= keptBytes;
+    recordBegin_ -= keptBytes;
+    fieldBegin_ -= keptBytes;
     ends_.clear();
     delivered_ = 0;
   }
 
-  // The end of the input: libcsv hands out the record still open.
+  void StartRecord() {
+    if (inRecord_) return;
+    inRecord_ = true;
+    startLine_ = input_.LineNumber();
+    recordBegin_ = storage_.size();
+    fieldBegin_ = storage_.size();
+  }
+  void EndField() {
+    spans_.push_back({fieldBegin_, storage_.size() - fieldBegin_});
+    fieldBegin_ = storage_.size();
+  }
+  void EndRecord() {
+    EndField();
+    ends_.push_back({spans_.size(), startLine_});
+    inRecord_ = false;
+    state_ = State::FieldStart;
+  }
+
+  // The end of the input: the record still open ends there, unless a quote is still open.
   Status Finish() {
     ended_ = true;
-    if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0) {
+    if (state_ == State::Quoted) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) +
                ": a quoted field is not closed before the end of the input";
       return Status::Failed;
     }
+    if (inRecord_) EndRecord();
     return Status::Record;
   }
 
-  // One line, with its line end, through libcsv. libcsv ends a record at a CR as well as at an
-  // LF, and then begins the next one in the same line; the line goes in as pieces that each end
-  // after a CR, so that a record begun after one is known to start on this line.
+  // One line, with its line end. The characters of a field go in by runs: up to the next
+  // delimiter or line end in a field that is not quoted, up to the next quote in a quoted one.
   Status Feed(std::string_view line) {
-    // A line that is not blank starts a record, even when libcsv sees its first field later.
-    if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
-    for (std::string_view rest = line; !rest.empty();) {
-      const std::size_t cr = rest.find('\r');
-      const std::string_view piece = rest.substr(0, cr == std::string_view::npos ? cr : cr + 1);
-      const bool afterCr = rest.size() < line.size();
-      rest.remove_prefix(piece.size());
-      if (afterCr && !inRecord_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
-        StartRecord();
-      }
-      if (csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this) !=
-          piece.size()) {
-        if (csv_error(&parser_) != CSV_EPARSE) {
-          error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
-                   csv_strerror(csv_error(&parser_));
-          return Status::Failed;
+    const char delimiter = delimiter_;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      if (state_ == State::Plain || state_ == State::Quoted) {
+        std::size_t end = at;
+        if (state_ == State::Plain) {
+          while (end < line.size() && line[end] != delimiter && line[end] != '\n' &&
+                 line[end] != '\r') {
+            ++end;
+          }
+        } else {
+          while (end < line.size() && line[end] != '"') ++end;
         }
-        // Bad quoting spoils the record it stands in: that record is reported, and reading goes
-        // on with the next line.
-        StartRecord();
-        ends_.push_back({spans_.size(), startLine_, true});
-        inRecord_ = false;
-        csv_free(&parser_);
-        Init();
-        break;
+        storage_.append(line.data() + at, end - at);
+        if (end == line.size()) break;
+        at = end;
       }
-      if (inRecord_) recordBytes_ += piece.size();
+      const char c = line[at];
+      const bool lineEnd = c == '\n' || c == '\r';
+      switch (state_) {
+        case State::FieldStart:
+          if (lineEnd) {
+            if (inRecord_) EndRecord();  // else a blank line, or the LF of a CR LF
+            break;
+          }
+          StartRecord();
+          if (c == '"') {
+            state_ = State::Quoted;
+          } else if (c == delimiter_) {
+            EndField();
+          } else {
+            storage_ += c;
+            state_ = State::Plain;
+          }
+          break;
+        case State::Plain:
+          if (lineEnd) {
+            EndRecord();
+          } else if (c == delimiter_) {
+            EndField();
+            state_ = State::FieldStart;
+          } else {
+            storage_ += c;
+          }
+          break;
+        case State::Quoted:
+          if (c == '"') {
+            state_ = State::QuoteInQuoted;
+          } else {
+            storage_ += c;
+          }
+          break;
+        case State::QuoteInQuoted:
+          if (c == '"') {
+            storage_ += c;
+            state_ = State::Quoted;
+          } else if (lineEnd) {
+            EndRecord();
+          } else if (c == delimiter_) {
+            EndField();
+            state_ = State::FieldStart;
+          } else {
+            storage_ += c;
+            state_ = State::Plain;
+          }
+          break;
+      }
     }
-    if (inRecord_ && recordBytes_ > MaxCsvRecordLength) {
+    if (inRecord_ && storage_.size() - recordBegin_ > MaxCsvRecordLength) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
                std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
       return Status::Failed;
@@ -218,36 +246,28 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  struct RecordEnd {
-    std::size_t spans;  // spans_ index after the record's last field
-    std::size_t line;   // line the record starts on
-    bool malformed;     // its quoting is broken
-  };
-
-  void Init() {
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter_));
-    csv_set_space_func(&parser_, NoSpace);
-  }
-
   LineInput& input_;
   char delimiter_;
-  csv_parser parser_{};
-  bool malformed_ = false;
+  State state_ = State::FieldStart;
+  // The fields' characters, one after another; spans_ cut them into fields, ends_ into records.
   std::string storage_;
   std::vector<Span> spans_;
   std::vector<RecordEnd> ends_;
   std::size_t delivered_ = 0;
   std::size_t width_ = 0;
   std::size_t startLine_ = 0;
-  // Bytes fed to libcsv since the open record started.
-  std::size_t recordBytes_ = 0;
+  // Where the open record and its open field begin in storage_.
+  std::size_t recordBegin_ = 0;
+  std::size_t fieldBegin_ = 0;
   bool inRecord_ = false;
   bool ended_ = false;
 };
 
-// Fixed-position records are read and cut by the input layer, as the dialogue reads them: lines
-// end at CR LF, CR or LF, Ctrl-Z ends the text, a record holds at most 2048 characters.
+// Fixed-position records: the input's lines (ended by CR LF, CR or LF) as stored, each cut into
+// its fields by the input layer, as the dialogue cuts them, and each field converted from the
+// input's encoding. A Ctrl-Z is an old DOS end mark only where
+// nothing but line ends follows it; anywhere else it is a byte of its record, so that every
+// line of the input gives its record.
 class FixedReader final : public RecordReader {
  public:
   FixedReader(LineInput& input, std::vector<FixedField> fields)
@@ -256,24 +276,18 @@ class FixedReader final : public RecordReader {
   Status Start(std::vector<std::string>& columns) override {
     columns.clear();
     for (const FixedField& field : fields_) columns.push_back(field.name);
-    file_.ReadDescriptor(input_.Descriptor());
+    // Fields are cut in bytes as stored, then converted from the input's encoding.
+    input_.ReadBytesAsStored();
     return Status::Record;
   }
 
   Status Next(Record& record) override {
     std::string_view line;
-    const input::RecordStatus status = input::ReadRecordView(file_, storage_, line);
-    if (status == input::RecordStatus::Failed) {
-      error_ = "cannot read " + input_.Name();
-      return Status::Failed;
-    }
-    if (status == input::RecordStatus::End) return Status::End;
-    // A byte-order mark in front of the first record is no part of its fields.
-    if (++records_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    const Status status = NextText(line);
+    if (status != Status::Record) return status;
     record.line = records_;
     record.fields.clear();
     record.problem.clear();
-    input_.CheckLine(line, records_);
     // An empty line is an empty record, not one whose fields reach past its end.
     const bool isBlank = line.find_first_not_of(" \t") == std::string_view::npos;
     converted_.resize(fields_.size());
@@ -298,11 +312,72 @@ class FixedReader final : public RecordReader {
   }
 
  private:
+  static constexpr char CtrlZ = 26;
+
+  // The next line's text without its line end: the lines looked ahead at first.
+  Status TakeLine(std::string_view& text) {
+    if (emptyAhead_ > 0) {
+      --emptyAhead_;
+      text = {};
+      return Status::Record;
+    }
+    if (lineAhead_) {
+      lineAhead_ = false;
+      text = ahead_;
+      return Status::Record;
+    }
+    std::string_view line;
+    const Status status = FromInput(input_.Next(line));
+    if (status == Status::Failed) error_ = input_.Error();
+    text = WithoutLineEnd(line);
+    return status;
+  }
+
+  // The next record's text. A line that ends in a Ctrl-Z has the lines after it looked at: when
+  // only line ends follow, the text ends at the Ctrl-Z.
+  Status NextText(std::string_view& text) {
+    if (ended_) return Status::End;
+    Status status = TakeLine(text);
+    if (status != Status::Record) return status;
+    ++records_;
+    if (text.empty() || text.back() != CtrlZ) return Status::Record;
+    held_.assign(text);
+    std::size_t empty = 0;
+    for (;;) {
+      std::string_view next;
+      status = TakeLine(next);
+      if (status == Status::Failed) return status;
+      if (status == Status::End) {
+        ended_ = true;
+        held_.pop_back();
+        // A Ctrl-Z alone on the last line is no record.
+        if (held_.empty()) return Status::End;
+        text = held_;
+        return Status::Record;
+      }
+      if (next.empty()) {
+        ++empty;
+        continue;
+      }
+      // Text follows: the Ctrl-Z is data, and the lines looked at come next.
+      ahead_.assign(next);
+      lineAhead_ = true;
+      emptyAhead_ = empty;
+      text = held_;
+      return Status::Record;
+    }
+  }
+
   LineInput& input_;
   std::vector<FixedField> fields_;
-  platform::InputTextFile file_;
-  std::string storage_;
   std::size_t records_ = 0;
+  // The line that ends in a Ctrl-Z, kept while the lines after it are read.
+  std::string held_;
+  // Lines read ahead of their turn: so many empty ones, then ahead_.
+  std::size_t emptyAhead_ = 0;
+  bool lineAhead_ = false;
+  std::string ahead_;
+  bool ended_ = false;
   // The fields converted from the input's encoding.
   std::vector<std::string> converted_;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <carter/carter.hpp>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "cli/Output.hpp"
 #include "cli/Records.hpp"
 #include "cli/Utf8.hpp"
+#include "platform/SignalReader.hpp"
 #include "platform/TextFile.hpp"
 #include "platform/VisibleText.hpp"
 
@@ -46,12 +48,7 @@ class Messages {
   // A message quotes input text: its control bytes, line ends too, are shown in caret notation,
   // so that each message stays one line and cannot drive a terminal.
   void Line(std::string_view text) {
-    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-      platform::AppendVisible(text_, text.substr(0, end));
-      text_ += "^J";
-      text.remove_prefix(end + 1);
-    }
-    platform::AppendVisible(text_, text);
+    platform::AppendVisibleLine(text_, text);
     text_ += '\n';
     if (text_.size() >= MessageFlushSize) Flush();
   }
@@ -130,8 +127,15 @@ std::optional<std::size_t> FindColumn(const std::vector<std::string>& columns,
                                       std::initializer_list<std::string_view> defaults,
                                       char delimiter, std::string& problem) {
   if (!wanted.empty()) {
-    if (const std::optional<std::int16_t> number = ParseInteger(wanted)) {
-      if (*number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
+    // A number of any size names a column by its place; one beyond the header names none.
+    std::size_t place = 0;
+    const auto [end, error] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), place);
+    const bool digits =
+        end == wanted.data() + wanted.size() && error != std::errc::invalid_argument;
+    const std::optional<std::int16_t> number = digits ? std::nullopt : ParseInteger(wanted);
+    if (digits || number) {
+      if (digits && error == std::errc() && place >= 1 && place <= columns.size()) return place - 1;
+      if (number && *number >= 1 && static_cast<std::size_t>(*number) <= columns.size()) {
         return static_cast<std::size_t>(*number - 1);
       }
       problem = "there is no column " + std::string(wanted) + ": the header has " +
@@ -559,7 +563,9 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
   const bool toLatLong = options.direction == Direction::ToLatLong;
   if (!options.coordinates.empty()) {
     if (!options.inputs.empty()) {
-      problem = "coordinates as arguments and input files (-i) cannot be mixed";
+      problem =
+          "coordinates as arguments and input files (-i) cannot be mixed (-i takes one file: "
+          "-i a.csv -i b.csv)";
       return false;
     }
     if (options.from != InputFormat::Lines) {
@@ -618,45 +624,50 @@ bool CheckOptions(const CommandOptions& options, std::string& problem) {
 }
 
 int Convert(const CommandOptions& options) {
+  // Made first, so that a signal during the run is read, not acted on at once.
+  platform::PipeSignalIgnored pipeIgnored;
+  platform::EndingSignalWatch signals;
   Messages messages;
-  std::vector<Source> sources;
-  if (!options.coordinates.empty()) {
-    Source source;
-    source.isArguments = true;
-    source.reader = std::make_unique<ArgumentsReader>(
-        options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2, options.order);
-    sources.push_back(std::move(source));
-  } else {
-    const std::vector<std::string> names =
-        options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
-    for (const std::string& name : names) {
-      Source source;
-      source.input = std::make_unique<LineInput>();
-      std::string error;
-      if (!source.input->Open(name, error)) return messages.RunFailed(error);
-      if (!options.encoding.empty() && !source.input->ConvertFrom(options.encoding, error)) {
-        return messages.RunFailed(error);
-      }
-      if (!options.output.empty() && options.output != "-" &&
-          (name == "-" ? IsStandardInput(options.output)
-                       : platform::SameFile(options.output, name))) {
-        return messages.RunFailed("the output " + options.output + " is an input of the run");
-      }
-      source.reader = ReaderOf(options, *source.input);
-      sources.push_back(std::move(source));
+  const bool fromArguments = !options.coordinates.empty();
+  const std::vector<std::string> names = fromArguments            ? std::vector<std::string>{}
+                                         : options.inputs.empty() ? std::vector<std::string>{"-"}
+                                                                  : options.inputs;
+  // Every input is looked at before anything is written, and each is opened again when its turn
+  // comes, so that descriptors and memory do not grow with the number of inputs.
+  for (const std::string& name : names) {
+    LineInput input;
+    std::string error;
+    // A FIFO is not opened to look at it: its writer would meet a reader that goes away.
+    struct stat status {};
+    const bool isFifo = ::stat(name.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    if (!isFifo && !input.Open(name, error)) return messages.RunFailed(error);
+    if (!options.encoding.empty() && !input.ConvertFrom(options.encoding, error)) {
+      return messages.RunFailed(error);
+    }
+    if (!options.output.empty() && options.output != "-" &&
+        (name == "-" ? IsStandardInput(options.output)
+                     : platform::SameFile(options.output, name))) {
+      return messages.RunFailed("the output " + options.output + " is an input of the run");
     }
   }
 
   Output output;
   std::string error;
-  if (!output.Open(options.output, error)) return messages.RunFailed(error);
+  // The end of a run that cannot go on: by a signal (the whole records converted so far
+  // written, the temporary file removed), by a reader of the output gone, or by a failure.
+  const auto stopped = [&](std::string_view reason) {
+    if (const int signo = signals.EndingSignal()) {
+      output.EndBySignal();
+      return ExitBySignal + signo;
+    }
+    if (output.BrokenPipe()) return ExitBrokenPipe;
+    return messages.RunFailed(reason);
+  };
+  if (!output.Open(options.output, &signals, error)) return stopped(error);
   // Typed at a terminal or read there, each result shows at once; else it goes in large blocks.
   const bool readsTerminal =
-      options.coordinates.empty() &&
-      std::any_of(sources.begin(), sources.end(),
-                  [](const Source& source) { return source.input->IsStandardInput(); }) &&
-      ::isatty(STDIN_FILENO) == 1;
-  const bool eachRecord = readsTerminal || (options.output.empty() && ::isatty(STDOUT_FILENO) == 1);
+      std::find(names.begin(), names.end(), "-") != names.end() && ::isatty(STDIN_FILENO) == 1;
+  const bool eachRecord = readsTerminal || output.IsTerminal();
   output.WriteEachRecord(eachRecord);
   if (readsTerminal) {
     messages.Line(TerminalHint(options));
@@ -723,8 +734,7 @@ int Convert(const CommandOptions& options) {
     return output.Written() && writer->Problem().empty();
   };
   const auto writeFailed = [&] {
-    return messages.RunFailed(writer->Problem().empty() ? output.Error()
-                                                        : std::string(writer->Problem()));
+    return stopped(writer->Problem().empty() ? output.Error() : std::string(writer->Problem()));
   };
   Converter converter(options);
   std::optional<std::vector<std::string>> firstHeader;
@@ -802,13 +812,27 @@ int Convert(const CommandOptions& options) {
     return true;
   };
 
-  for (Source& source : sources) {
+  for (std::size_t next = 0; next < (fromArguments ? 1 : names.size()); ++next) {
+    Source source;
+    if (fromArguments) {
+      source.isArguments = true;
+      source.reader = std::make_unique<ArgumentsReader>(
+          options.coordinates, options.direction == Direction::ToLatLong ? 1 : 2, options.order);
+    } else {
+      source.input = std::make_unique<LineInput>();
+      source.input->WatchSignals(&signals);
+      if (!source.input->Open(names[next], error) ||
+          (!options.encoding.empty() && !source.input->ConvertFrom(options.encoding, error))) {
+        return messages.RunFailed(error);
+      }
+      source.reader = ReaderOf(options, *source.input);
+    }
     std::vector<std::string> header;
     const std::string name = source.isArguments ? "the arguments" : source.input->Name();
     // The first input's start shows the line ends and the byte-order mark the output keeps.
     if (!writer && source.input && options.from != InputFormat::Fixed) source.input->Peek();
     RecordReader::Status status = source.reader->Start(header);
-    if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+    if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
     if (!writer && !makeWriter(source.input.get())) return messages.RunFailed(error);
     if (status == RecordReader::Status::End) continue;
     Columns columns;
@@ -827,7 +851,7 @@ int Convert(const CommandOptions& options) {
     }
     for (;;) {
       status = source.reader->Next(record);
-      if (status == RecordReader::Status::Failed) return messages.RunFailed(source.reader->Error());
+      if (status == RecordReader::Status::Failed) return stopped(source.reader->Error());
       if (status == RecordReader::Status::End) break;
       if (shifted) {
         if (toLatLong) {
@@ -865,7 +889,7 @@ int Convert(const CommandOptions& options) {
   if (!firstHeader && document) writer->Begin({});
   if (firstHeader || document) writer->End();
   if (!writer->Problem().empty()) return writeFailed();
-  if (!output.Finish(error)) return messages.RunFailed(error);
+  if (!output.Finish(error)) return stopped(error);
   return someFailed ? ExitSomeFailed : ExitConverted;
 }
 

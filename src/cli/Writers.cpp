@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/Kml.hpp"
+#include "cli/UniqueNames.hpp"
 #include "cli/Utf8.hpp"
 
 namespace carter::cli {
@@ -123,6 +124,29 @@ void AppendJsonString(std::string& out, std::string_view text) {
 
 namespace {
 
+// An identifier in front of a text result, kept on its line and apart from the result: a line
+// end or a tab inside it written as \n, \r or \t, a backslash as \\.
+void AppendEscapedIdentifier(std::string& out, std::string_view id) {
+  for (const char c : id) {
+    switch (c) {
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
 class TextWriter final : public ResultWriter {
  public:
   TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
@@ -137,7 +161,7 @@ class TextWriter final : public ResultWriter {
       return;
     }
     if (outcome.id) {
-      out_ += *outcome.id;
+      AppendEscapedIdentifier(out_, *outcome.id);
       out_ += '\t';
     }
     if (!outcome.converted) {
@@ -259,12 +283,12 @@ class GeoJsonWriter final : public ResultWriter {
             ? std::vector<AddedColumn>{{"latitude", true}, {"longitude", true}, {"error", true}}
             : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
     places_ = PlaceColumns(columns, added, settings_.keepColumns);
-    std::vector<std::string> taken;
     // Two input columns of one name would make one JSON member twice.
-    for (const std::string& column : columns) keys_.push_back(Key(taken, column));
+    UniqueNames names;
+    for (const std::string& column : columns) keys_.push_back(Key(names.Of(column)));
     for (std::size_t k = 0; k < added.size(); ++k) {
       if (places_.replaces[k] == std::string::npos) {
-        appendedKeys_.push_back({k, Key(taken, places_.names[k])});
+        appendedKeys_.push_back({k, Key(names.Of(places_.names[k]))});
       }
     }
     out_ += R"({"type":"FeatureCollection",)";
@@ -328,15 +352,10 @@ class GeoJsonWriter final : public ResultWriter {
   }
 
  private:
-  // A property name as JSON, with its colon; a name already taken gets "_2", "_3", ... behind it.
-  static std::string Key(std::vector<std::string>& taken, const std::string& name) {
-    std::string unique = name;
-    for (int n = 2; std::find(taken.begin(), taken.end(), unique) != taken.end(); ++n) {
-      unique = name + "_" + std::to_string(n);
-    }
-    taken.push_back(unique);
+  // A property name as JSON, with its colon.
+  static std::string Key(const std::string& name) {
     std::string key;
-    AppendJsonString(key, unique);
+    AppendJsonString(key, name);
     key += ':';
     return key;
   }

@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +28,7 @@
 #include <string>
 
 #include "platform/OutputBlock.hpp"
+#include "platform/SignalReader.hpp"
 #include "platform/VisibleText.hpp"
 
 namespace carter::platform {
@@ -52,14 +52,6 @@ constexpr std::size_t ScreenWriteLimit = PIPE_BUF;
 constexpr int EndingScreenPatienceMs = 1000;
 constexpr unsigned char CrCode = 13;
 constexpr unsigned char LfCode = 10;
-
-// The signals that the console reads as events instead of letting them act at once.
-constexpr std::array HandledSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
-
-bool IsIgnored(int signo) {
-  struct sigaction action {};
-  return ::sigaction(signo, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
-}
 
 // Whether a write to the screen may wait for its reader: a pipe, a socket or a terminal.
 bool ScreenMayBlock() {
@@ -91,14 +83,6 @@ void OccupyIfClosed(int fd) {
   }
 }
 
-// Moves a descriptor the console owns above the standard streams.
-int AboveStandardStreams(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  ::close(fd);
-  return moved;
-}
-
 }  // namespace
 
 struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
@@ -115,7 +99,7 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   bool Flush() override;
   bool ClearScreen() override;
   SignalWatch* Signals() override { return this; }
-  int Descriptor() const override { return signalFd_; }
+  int Descriptor() const override { return signals_->Descriptor(); }
   int EndingSignal() const override { return endingSignal_; }
   int ReadSignals() override;
 
@@ -144,10 +128,12 @@ struct RealConsole::Impl final : Keyboard, Screen, SignalWatch {
   termios savedSettings_{};
   termios runSettings_{};
 
+  // A broken screen pipe gives EPIPE on write instead of ending the process.
+  PipeSignalIgnored pipeIgnored_;
+  // Made after fd 0 and 1 are occupied, so that its descriptor is neither; the signals that the
+  // console reads as events instead of letting them act at once.
+  std::unique_ptr<SignalReader> signals_;
   int signalFd_ = -1;
-  sigset_t handled_{};
-  sigset_t oldMask_{};
-  struct sigaction oldPipeAction_ {};
   // The signal that ends the run, once one has been read; it stays for every later look.
   int endingSignal_ = 0;
   // The run went on after a stop, and the keyboard has not said so yet.
@@ -182,21 +168,9 @@ RealConsole::Impl::Impl() {
   // A buffer that is almost full still takes a line or two before it is written out.
   output_.Reserve(ScreenBufferLimit + 4096);
   showControls_ = ::isatty(OutputFd) == 1;
-  // A broken screen pipe should give EPIPE on write, not end the process.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &oldPipeAction_);
-
-  // A signal ignored when the program started (nohup, a background job) stays ignored.
-  ::sigemptyset(&handled_);
-  for (const int signo : HandledSignals) {
-    if (signo == SIGCONT || !IsIgnored(signo)) ::sigaddset(&handled_, signo);
-  }
-  ::sigprocmask(SIG_BLOCK, &handled_, &oldMask_);
-  signalFd_ = AboveStandardStreams(::signalfd(-1, &handled_, SFD_NONBLOCK | SFD_CLOEXEC));
-  // Without a signalfd the signals keep their usual actions rather than being lost.
-  if (signalFd_ < 0) ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
+  signals_ = std::make_unique<SignalReader>(
+      std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT});
+  signalFd_ = signals_->Descriptor();
 
   isTerminal_ = ::isatty(InputFd) == 1 && ::tcgetattr(InputFd, &savedSettings_) == 0;
   if (isTerminal_) {
@@ -217,11 +191,6 @@ RealConsole::Impl::Impl() {
 RealConsole::Impl::~Impl() {
   Flush();
   RestoreSettings();
-  if (signalFd_ >= 0) {
-    ::close(signalFd_);
-    ::sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
-  }
-  ::sigaction(SIGPIPE, &oldPipeAction_, nullptr);
 }
 
 void RealConsole::Impl::ApplyRunSettings() {
@@ -261,13 +230,7 @@ void RealConsole::Impl::Suspend() {
 // terminal's keyboard gives a Resumed key, so that the dialogue can write its question again:
 // the shell has written its own lines in the meantime.
 void RealConsole::Impl::TakeSignals() {
-  if (signalFd_ < 0) return;
-  for (;;) {
-    signalfd_siginfo info{};
-    const ssize_t got = ::read(signalFd_, &info, sizeof info);
-    if (got < 0 && errno == EINTR) continue;
-    if (got != static_cast<ssize_t>(sizeof info)) break;
-    const int signo = static_cast<int>(info.ssi_signo);
+  while (const int signo = signals_->Next()) {
     if (signo == SIGTSTP) {
       if (endingSignal_ == 0) Suspend();
     } else if (signo == SIGCONT) {

@@ -167,7 +167,7 @@ bool InputTextFile::Open(const std::string& name, SignalWatch* signals) {
   return true;
 }
 
-void InputTextFile::ReadDescriptor(int fd) {
+void InputTextFile::ReadDescriptor(int fd, SignalWatch* signals) {
   Close();
   failed_ = false;
   ended_ = false;
@@ -176,7 +176,7 @@ void InputTextFile::ReadDescriptor(int fd) {
   if (fd < 0) return;
   fd_ = fd;
   ownsFd_ = false;
-  signals_ = nullptr;
+  signals_ = signals;
   buffer_.resize(ChunkSize);
 }
 

@@ -44,7 +44,7 @@ class InputTextFile {
   bool Open(const std::string& name, SignalWatch* signals = nullptr);
   // Reads a descriptor opened elsewhere (standard input, say), which it leaves open; nothing for
   // a negative descriptor.
-  void ReadDescriptor(int fd);
+  void ReadDescriptor(int fd, SignalWatch* signals = nullptr);
   bool IsOpen() const { return fd_ >= 0; }
   // Whether the text has ended: the end of the file or a Ctrl-Z. Reads ahead when needed.
   bool AtEnd();

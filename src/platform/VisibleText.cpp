@@ -27,4 +27,26 @@ void AppendVisible(std::string& out, std::string_view text) {
   }
 }
 
+void AppendVisibleLine(std::string& out, std::string_view text) {
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    AppendVisible(out, text.substr(0, end));
+    out += "^J";
+    text.remove_prefix(end + 1);
+  }
+  AppendVisible(out, text);
+}
+
+void AppendVisibleResults(std::string& out, std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const bool kept = c == '\t' || (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
+    if (kept || !IsShownAsCaret(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '^';
+      out += CaretPartner(c);
+    }
+  }
+}
+
 }  // namespace carter::platform

@@ -17,4 +17,11 @@ constexpr bool IsShownAsCaret(unsigned char c) {
 // ^A to ^Z for 1 to 26, ^[ for ESC, ^\ ^] ^^ ^_ for 28 to 31, ^? for DEL.
 void AppendVisible(std::string& out, std::string_view text);
 
+// The same with line ends shown as ^J too: a message that quotes a text stays one line.
+void AppendVisibleLine(std::string& out, std::string_view text);
+
+// The same for a block of results on a terminal, which keeps the tabs and the CR LF line ends of
+// the output's own columns and lines; a CR alone is shown.
+void AppendVisibleResults(std::string& out, std::string_view text);
+
 }  // namespace carter::platform

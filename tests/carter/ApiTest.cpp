@@ -440,6 +440,23 @@ TEST(Format, RefusesEveryFieldOutsideItsRange) {
   }
 }
 
+TEST(Location, DiffersInEachFieldAlone) {
+  CarterLocation other[7] = {C23, C23, C23, C23, C23, C23, C23};
+  other[0].nsFootage = 1201;
+  other[1].nsLine = 'S';
+  other[2].ewFootage = 301;
+  other[3].ewLine = 'W';
+  other[4].section = 11;
+  other[5].letterIndex = 3;
+  other[6].number = 24;
+  EXPECT_TRUE(C23 == Location(1200, 'N', 300, 'E', 10, 2, 23));
+  EXPECT_FALSE(C23 != Location(1200, 'N', 300, 'E', 10, 2, 23));
+  for (int field = 0; field < 7; ++field) {
+    EXPECT_FALSE(C23 == other[field]) << field;
+    EXPECT_TRUE(C23 != other[field]) << field;
+  }
+}
+
 TEST(DetectLayout, TellsEachTextByItself) {
   EXPECT_EQ(DetectLayout("1200FNL 300FEL 10-C-23").value(), Layout::FeetFirst);
   EXPECT_EQ(DetectLayout("10-C-23 1200FNL 300FEL").value(), Layout::SectionFirst);

@@ -3,7 +3,9 @@
 // expected results come from the conversion rules (worked examples and hand computation).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -234,6 +236,45 @@ const Case Cases[] = {
      "wells.csv:5: Error: east or west footages missing\n",
      1,
      {}},
+    // Output line N is the result of record N: an identifier's line ends stay on its line.
+    {"TextIdentifierKeepsOneLinePerRecord",
+     {"to-latlong", "--from", "csv", "--id", "api"},
+     "api,carter\n\"W\r\n1\",1200FNL 300FEL 10-C-23\n\"W\t2\\x\",x\nW3,1200FNL 300FEL 10-C-23\n",
+     {},
+     "W\\r\\n1\t36.730037 -87.584357\nW\\t2\\\\x\t*\nW3\t36.730037 -87.584357\n",
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n",
+     1,
+     {}},
+    {"Utf16InputIsNamed",
+     {"to-latlong", "--from", "csv", "-i", "wells.csv"},
+     "",
+     {{"wells.csv", std::string("\xFF\xFE"
+                                "c\0a\0r\0t\0e\0r\0\n\0",
+                                16)}},
+     "",
+     "carter: wells.csv: the text is UTF-16 (its byte-order mark says so), carter reads UTF-8: "
+     "convert it first, as iconv -f UTF-16 -t UTF-8 does\n",
+     2,
+     {}},
+    {"CsvCrLineEndsNumberEveryLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "carter,note\r1200FNL 300FEL 10-C-23,\"a\rb\"\rx,\r1200FNL 300FEL 10-C-23,\r",
+     {},
+     "carter,note,latitude,longitude,error\n1200FNL 300FEL 10-C-23,\"a\rb\",36.730037,-87.584357,\n"
+     "x,,,,\"Bad or unexpected character in Carter coordinate, \"\"x\"\"\"\n"
+     "1200FNL 300FEL 10-C-23,,36.730037,-87.584357,\n",
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"x\"\n",
+     1,
+     {}},
+    {"LinesWithEveryLineEnd",
+     {"to-latlong"},
+     "1200FNL 300FEL 10-C-23\rx\r\n1200FNL 300FEL 10-C-23\ny\r",
+     {},
+     "36.730037 -87.584357\n*\n36.730037 -87.584357\n*\n",
+     "(standard input):2: Bad or unexpected character in Carter coordinate, \"x\"\n"
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"y\"\n",
+     1,
+     {}},
     {"CsvMissingColumn",
      {"to-latlong", "--from", "csv"},
      "id,where\nW1,1200FNL 300FEL 10-C-23\n",
@@ -276,23 +317,28 @@ const Case Cases[] = {
      "(standard input):4: Bad or unexpected character in Carter coordinate, \"^[\"\n",
      1,
      {}},
-    {"CsvBadQuotingSpoilsItsRecordOnly",
+    // No field is emptied by another field's quoting: the Carter text beside an odd quote is
+    // converted, and a good row follows a badly quoted one.
+    {"CsvQuotesInsideFieldsAreCharacters",
      {"to-latlong", "--from", "csv", "--to", "csv"},
      "carter,note\n1200FNL 300FEL 10-C-23,5\" pipe\n\"1200FNL 300FEL 10-C-23\"x,y\n"
      "1200FNL 300FEL 10-C-23,\"ok\"\n",
      {},
      "carter,note,latitude,longitude,error\n"
-     "1200FNL 300FEL 10-C-23,,,,\"bad quoting: a quote inside a field that is not quoted, or text "
-     "after a closing "
-     "quote\"\n"
-     ",,,,\"bad quoting: a quote inside a field that is not quoted, or text after a closing "
-     "quote\"\n"
+     "1200FNL 300FEL 10-C-23,\"5\"\" pipe\",36.730037,-87.584357,\n"
+     "1200FNL 300FEL 10-C-23x,y,,,\"Unexpected text after Carter coordinate, \"\"x\"\"\"\n"
      "1200FNL 300FEL 10-C-23,ok,36.730037,-87.584357,\n",
-     "(standard input):2: bad quoting: a quote inside a field that is not quoted, or text after a "
-     "closing quote\n"
-     "(standard input):3: bad quoting: a quote inside a field that is not quoted, or text after a "
-     "closing quote\n",
+     "(standard input):3: Unexpected text after Carter coordinate, \"x\"\n",
      1,
+     {}},
+    {"TsvQuoteOnlyAtAFieldsStart",
+     {"to-carter", "--from", "tsv", "--to", "tsv"},
+     "lat\tlon\tnote\n37.51\t-85.03\t5\" pipe, \"new\"\n",
+     {},
+     "lat\tlon\tnote\tcarter\terror\n37.51\t-85.03\t\"5\"\" pipe, \"\"new\"\"\"\t2427FNL0967FWL22 "
+     "M54\t\n",
+     "",
+     0,
      {}},
     {"CsvQuoteNotClosed",
      {"to-latlong", "--from", "csv"},
@@ -336,14 +382,44 @@ const Case Cases[] = {
      "(standard input):3: the carter field (6,22) reaches past the end of the record, \"short\"\n",
      1,
      {}},
-    {"FixedRecordsEndAtCrAndCtrlZ",
+    // Every line end ends a record; a Ctrl-Z with text after it is a byte of its record, so
+    // that each record gives its result.
+    {"FixedRecordsEndAtCrAndCtrlZIsData",
      {"to-latlong", "--from", "fixed", "--column", "0,22"},
      "1200FNL 300FEL 10-C-23\r0450FSL1200FWL05 C34  \r\n\x1a"
-     "1200FNL 300FEL 10-C-23\n",
+     "1200FNL 300FEL 10-C-23\n1200FNL\x1a"
+     "300FEL 10-C-23\n",
      {},
-     "36.730037 -87.584357\n36.734569 -86.745906\n",
+     "36.730037 -87.584357\n36.734569 -86.745906\n*\n*\n",
+     "(standard input):3: Bad or unexpected character in Carter coordinate, \"^Z\"\n"
+     "(standard input):4: Bad or unexpected character in Carter coordinate, \"^Z\"\n",
+     1,
+     {}},
+    // A Ctrl-Z followed by nothing but line ends is an old DOS end mark.
+    {"FixedCtrlZEndMark",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "1200FNL 300FEL 10-C-23\r\n\x1a\r\n\r\n",
+     {},
+     "36.730037 -87.584357\n",
      "",
      0,
+     {}},
+    {"FixedCtrlZEndMarkAtTheEndOfARecord",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "1200FNL 300FEL 10-C-23\n\n0450FSL1200FWL05 C34  \x1a",
+     {},
+     "36.730037 -87.584357\n\n36.734569 -86.745906\n",
+     "",
+     0,
+     {}},
+    {"FixedCtrlZAtALineEndBeforeMoreRecords",
+     {"to-latlong", "--from", "fixed", "--id", "0,2", "--column", "2,22"},
+     "W1\x1a\n\n\nW2"
+     "1200FNL 300FEL 10-C-23\x1a\n",
+     {},
+     "W1\t*\n\n\nW2\t36.730037 -87.584357\n",
+     "(standard input):1: the carter field (2,22) reaches past the end of the record, \"^Z\"\n",
+     1,
      {}},
     {"FixedPositionsCountBytesAsStoredAndEmptyLinesStayEmpty",
      {"to-carter", "--from", "fixed", "--id", "0,6", "--lat", "7,5", "--lon", "13,6", "--to", "csv",
@@ -366,7 +442,84 @@ const Case Cases[] = {
      0,
      {}},
 
+    {"FixedLatLongWithIdentifier",
+     {"to-carter", "--from", "fixed", "--id", "0,2", "--lat", "3,5", "--lon", "9,6"},
+     "P1 37.51 -85.03\nP2 37.50 -85.00\n",
+     {},
+     "P1\t2427FNL0967FWL22 M54\nP2\t0000FSL0000FEL21 M54\n",
+     "",
+     0,
+     {}},
+    {"FixedShortRecordThenGoodOnes",
+     {"to-latlong", "--from", "fixed", "--column", "0,22"},
+     "short\n1200FNL 300FEL 10-C-23\n1200FNL 300FEL 10-C-23\n",
+     {},
+     "*\n36.730037 -87.584357\n36.730037 -87.584357\n",
+     "(standard input):1: the carter field (0,22) reaches past the end of the record, \"short\"\n",
+     1,
+     {}},
+    {"CsvColumnOneByNumber",
+     {"to-latlong", "--from", "csv", "--column", "1"},
+     "where,id\n1200FNL 300FEL 10-C-23,W1\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    {"CsvColumnNumberBeyondTheHeader",
+     {"to-latlong", "--from", "csv", "--column", "65536"},
+     "where,id\n1200FNL 300FEL 10-C-23,W1\n",
+     {},
+     "",
+     "carter: (standard input): there is no column 65536: the header has 2\n",
+     2,
+     {}},
+    {"CsvColumnNameTrimmed",
+     {"to-latlong", "--from", "csv", "--column", " Carter\t"},
+     "id,carter\nW1,1200FNL 300FEL 10-C-23\n",
+     {},
+     "36.730037 -87.584357\n",
+     "",
+     0,
+     {}},
+    // A line with a quote goes through libcsv, which must keep the spaces at the fields' edges.
+    {"CsvEdgeSpacesKeptInAQuotedLine",
+     {"to-latlong", "--from", "csv", "--to", "csv"},
+     "id,carter,n\n a ,\"1200FNL 300FEL 10-C-23\", c \n",
+     {},
+     "id,carter,n,latitude,longitude,error\n a ,1200FNL 300FEL 10-C-23, c ,36.730037,-87.584357,\n",
+     "",
+     0,
+     {}},
+
     // GeoJSON.
+    {"GeoJsonRepeatedAndEmptyColumnNamesMadeUnique",
+     {"to-latlong", "--from", "csv", "--to", "geojson", "--column", "6"},
+     "a_2,a,a,,,carter\n1,2,3,4,5,x\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{\"a_2\":\"1\",\"a\":\"2\","
+     "\"a_3\":\"3\",\"\":\"4\",\"_2\":\"5\",\"carter\":\"x\",\"latitude\":null,\"longitude\":null,"
+     "\"error\":\"Bad or unexpected "
+     "character in Carter coordinate, \\\"x\\\"\"}}\n"
+     "]}\n",
+     "(standard input):2: Bad or unexpected character in Carter coordinate, \"x\"\n",
+     1,
+     {}},
+    {"GeoJsonColumnsNamedLikeTheNewOnesAndKept",
+     {"to-carter", "--from", "csv", "--to", "geojson", "--lon", "carter", "--keep-columns"},
+     "lat,carter,error\n37.51,-85.03,x\n",
+     {},
+     "{\"type\":\"FeatureCollection\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":"
+     "\"urn:ogc:def:crs:EPSG::4267\"}},\"features\":[\n"
+     "{\"type\":\"Feature\",\"geometry\":{\"type\":\"Point\",\"coordinates\":[-85.030000,37.510000]"
+     "},\"properties\":{\"lat\":\"37.51\",\"carter\":\"-85.03\",\"error\":\"x\","
+     "\"carter_2\":\"2427FNL0967FWL22 M54\",\"error_2\":null}}\n"
+     "]}\n",
+     "",
+     0,
+     {}},
     {"GeoJson",
      {"to-latlong", "--to", "geojson"},
      "1200FNL 300FEL 10-C-23\nx\n",
@@ -717,6 +870,14 @@ const Case Cases[] = {
      "carter: the output .stdin is an input of the run\n",
      2,
      {{".stdin", "1200FNL 300FEL 10-C-23\n"}}},
+    {"InputThatIsADirectory",
+     {"to-latlong", "-i", "/"},
+     "",
+     {},
+     "",
+     "carter: cannot read /: it is a directory\n",
+     2,
+     {}},
     {"InputThatCannotBeOpened",
      {"to-latlong", "-i", "missing.txt"},
      "",
@@ -730,7 +891,33 @@ const Case Cases[] = {
      "",
      {},
      "",
-     "carter: cannot write no/such/dir.txt: No such file or directory\n",
+     "carter: cannot write no/such/dir.txt: cannot make a file in the directory no/such: No "
+     "such file or directory\n",
+     2,
+     {}},
+    {"OutputNameEndingInASlash",
+     {"to-latlong", "-o", "nosuchdir/", "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: cannot write nosuchdir/: a name ending in / names a directory, not a file\n",
+     2,
+     {}},
+    // The temporary file's name is cut to fit beside a name of the longest length allowed.
+    {"OutputNameOfTheLongestLength",
+     {"to-latlong", "-o", std::string(255, 'n'), "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "",
+     0,
+     {{std::string(255, 'n'), "36.730037 -87.584357\n"}}},
+    {"OutputNameTooLong",
+     {"to-latlong", "-o", std::string(256, 'n'), "1200FNL 300FEL 10-C-23"},
+     "",
+     {},
+     "",
+     "carter: cannot write " + std::string(256, 'n') + ": File name too long\n",
      2,
      {}},
     {"FullDisk",
@@ -791,6 +978,33 @@ const Case Cases[] = {
      {},
      "",
      "carter: no command to-utm; the commands are to-latlong and to-carter\nSee 'carter --help'.\n",
+     2,
+     {}},
+    {"UsageErrorShowsControlBytesOfAnOptionValue",
+     {"to-latlong", "--from", "fixed", "--column", "\x1b[31mX\nY"},
+     "",
+     {},
+     "",
+     "carter: --column ^[[31mX^JY: a fixed field is OFFSET,LENGTH, the offset 0 or more, the "
+     "length 1 or more, the field within 2048 bytes\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"InputOptionTakesOneFile",
+     {"to-latlong", "-i", "a.txt", "b.txt"},
+     "",
+     {{"a.txt", "1200FNL 300FEL 10-C-23\n"}, {"b.txt", "1200FNL 300FEL 10-C-23\n"}},
+     "",
+     "carter: coordinates as arguments and input files (-i) cannot be mixed (-i takes one file: "
+     "-i a.csv -i b.csv)\nSee 'carter to-latlong --help'.\n",
+     2,
+     {}},
+    {"SecondCommandWord",
+     {"to-latlong", "to-carter", "37.51", "-85.03"},
+     "",
+     {},
+     "",
+     "carter: one command a run: to-carter cannot follow to-latlong\n"
+     "See 'carter to-latlong --help'.\n",
      2,
      {}},
     {"MistypedCommandGetsASuggestion",
@@ -1008,9 +1222,43 @@ TEST(CommandLineHelp, NamesTheManualPageAndShowsExamples) {
   }
   EXPECT_NE(RunCarter(directory.path(), {"to-latlong", "-h"}, "").out.find("cs2cs"),
             std::string::npos);
+  // -i takes one file an option, as its help says.
+  const std::string help = RunCarter(directory.path(), {"to-carter", "-h"}, "").out;
+  EXPECT_NE(help.find("-i,--input FILE "), std::string::npos) << help;
+  EXPECT_EQ(help.find("FILE ..."), std::string::npos) << help;
   EXPECT_NE(RunCarter(directory.path(), {"to-carter", "-h"}, "")
                 .out.find("carter to-carter 37.51 -85.03"),
             std::string::npos);
+}
+
+// A run that cannot be done says why, whatever failed.
+TEST(CommandLineFailures, EachFatalMessageCarriesItsReason) {
+  struct Failure {
+    std::vector<std::string> arguments;
+    std::string stdinPath;  // empty: no standard input at all
+    bool closeStdout;
+    std::string err;
+  };
+  const Failure failures[] = {
+      {{"to-latlong"}, "/", false, "carter: cannot read (standard input): Is a directory\n"},
+      {{"to-latlong"}, "", false, "carter: cannot read (standard input): Bad file descriptor\n"},
+      {{"--version"},
+       "/dev/null",
+       true,
+       "carter: cannot write to standard output: Bad file descriptor\n"},
+      {{"to-latlong", "1200FNL 300FEL 10-C-23"},
+       "/dev/null",
+       true,
+       "carter: cannot write (standard output): Bad file descriptor\n"},
+  };
+  const WorkDirectory directory;
+  for (const Failure& failure : failures) {
+    const Ran ran =
+        carter::test::RunProgram(CARTER_BINARY, failure.arguments, failure.stdinPath,
+                                 {nullptr, failure.closeStdout, directory.path().c_str()});
+    EXPECT_EQ(ran.status, 2) << failure.err;
+    EXPECT_EQ(ran.err, failure.err);
+  }
 }
 
 TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
@@ -1021,6 +1269,27 @@ TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
     EXPECT_EQ(ran.status, 2) << arguments[0];
     EXPECT_EQ(ran.err, "carter: cannot write to standard output: No space left on device\n");
   }
+}
+
+// A symbolic link named by -o is written through: the file it leads to is replaced (or made,
+// when it leads nowhere yet), the link stays a link.
+TEST(CommandLineOutput, WritesThroughSymbolicLinks) {
+  namespace fs = std::filesystem;
+  const WorkDirectory directory;
+  fs::create_directory(directory.Path("sub"));
+  directory.Write("sub/real.txt", "old\n");
+  fs::create_symlink("sub/real.txt", directory.Path("link.txt"));
+  fs::create_symlink("link.txt", directory.Path("chain.txt"));
+  fs::create_symlink("new.txt", directory.Path("sub/dangling.txt"));
+  for (const char* name : {"link.txt", "chain.txt", "sub/dangling.txt"}) {
+    const Ran ran =
+        RunCarter(directory.path(), {"to-latlong", "-o", name, "1200FNL 300FEL 10-C-23"}, "");
+    EXPECT_EQ(ran.status, 0) << name << ran.err;
+    EXPECT_TRUE(fs::is_symlink(directory.Path(name))) << name;
+  }
+  EXPECT_EQ(directory.Read("sub/real.txt"), "36.730037 -87.584357\n");
+  EXPECT_EQ(directory.Read("sub/new.txt"), "36.730037 -87.584357\n");
+  EXPECT_EQ(fs::read_symlink(directory.Path("link.txt")), "sub/real.txt");
 }
 
 TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {

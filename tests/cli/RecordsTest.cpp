@@ -56,9 +56,6 @@ CsvRead ReadCsv(const std::string& text, char delimiter = ',') {
   return read;
 }
 
-const std::string Spoilt =
-    "bad quoting: a quote inside a field that is not quoted, or text after a closing quote";
-
 struct CsvCase {
   const char* name;
   std::string text;
@@ -109,28 +106,34 @@ const CsvCase CsvCases[] = {
      {{2, {"1", ""}, "record has 1 field, the header 2"},
       {3, {"1", "2"}, "record has 3 fields, the header 2"}},
      ""},
-    {"BadQuotingSpoilsOneRecord",
-     "a,b\n5\" pipe,x\n\"q\"x,y\nok,\"o\"\"k\"\n",
+    // Quotes as Python's csv module reads them: inside a field that is not quoted a quote is a
+    // character; after a closing quote, text is added as it stands; a quote opens a field only at
+    // its start, also in tsv.
+    {"QuotesAsExportsHaveThem",
+     "a,b\n5\" pipe,Smith \"Jr\" Oil\n\"q\"x,y\n\"a\" ,\"b\"\"\"\nok,\"o\"\"k\"\n",
      {"a", "b"},
-     {{2, {"", ""}, Spoilt}, {3, {"", ""}, Spoilt}, {4, {"ok", "o\"k"}, ""}},
+     {{2, {"5\" pipe", "Smith \"Jr\" Oil"}, ""},
+      {3, {"qx", "y"}, ""},
+      {4, {"a ", "b\""}, ""},
+      {5, {"ok", "o\"k"}, ""}},
      ""},
     {"QuoteNotClosed",
      "a\n\"open\nmore\n",
      {"a"},
      {},
      "t:2: a quoted field is not closed before the end of the input"},
+    // A lone CR ends a line as well: the record after it starts on line 2.
     {"QuotedFieldAfterALoneCr",
      "a\r\"x\ny,w\nz\"\nv\n",
      {"a"},
-     {{1, {"x\ny,w\nz"}, ""}, {4, {"v"}, ""}},
+     {{2, {"x\ny,w\nz"}, ""}, {5, {"v"}, ""}},
      ""},
     {"Empty", "", {}, {}, ""},
-    {"BadQuotingInTheHeader",
-     "a,\"b\"c\n1,2\n",
-     {},
-     {},
-     "t:1: bad quoting in the header: a quote inside a field that is not quoted, or text after a "
-     "closing quote"},
+    {"QuotesInTheHeader",
+     "a,\"b\"c,d\"\n1,2,3\n",
+     {"a", "bc", "d\""},
+     {{2, {"1", "2", "3"}, ""}},
+     ""},
 };
 
 class Csv : public testing::TestWithParam<CsvCase> {};

@@ -49,5 +49,29 @@ TEST(VisibleText, EveryByteBelowSpaceButTheLineEndAndDelIsShown) {
   }
 }
 
+TEST(VisibleText, LinesAndResultsKeepOnlyTheirOwnSeparators) {
+  struct Case {
+    std::string_view text;
+    std::string_view line;     // a message: one line
+    std::string_view results;  // results: tabs and CR LF line ends stay
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"a\tb\r\nc\n",         "a^Ib^M^Jc^J",      "a\tb\r\nc\n"},
+      {"fake\r36.7 -87.5\n",  "fake^M36.7 -87.5^J", "fake^M36.7 -87.5\n"},  // a CR alone
+      {"\x1b[2Jx\r",          "^[[2Jx^M",         "^[[2Jx^M"},
+      {"\r\r\n",              "^M^M^J",           "^M\r\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    AppendVisibleLine(line, c.text);
+    EXPECT_EQ(line, c.line) << c.text;
+    std::string results;
+    AppendVisibleResults(results, c.text);
+    EXPECT_EQ(results, c.results) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace carter::platform
