@@ -71,7 +71,8 @@ function parseInChunks(text, format, chunkSize, progress) {
 }
 
 // The records of delimited text: the header and the rows, every row as wide as the header (a
-// row of another width gets its problem and is filled or cut, as the command line does).
+// row of another width gets its problem and is filled or cut, as the command line does). A
+// field that begins with a quote is quoted; a quote anywhere else is a character of its field.
 // Blank lines hold no record. A quoted field left open at the end fails the whole text.
 // Resolves when the text is read; progress(fraction) is called between chunks.
 export async function readDelimited(text, delimiter, progress = () => {}, chunkSize = ParseChunkSize) {
@@ -93,7 +94,8 @@ export async function readDelimited(text, delimiter, progress = () => {}, chunkS
   for (let row = 0; row < records.length; ++row) {
     const fields = records[row];
     if (badRows.has(row + 1)) {
-      problems[row] = 'bad quoting: a quote inside a field that is not quoted, or text after a closing quote';
+      // Papa Parse reads on past such a quote, where the program adds the text to the field.
+      problems[row] = 'text after the closing quote of a field, which the page cannot read as the carter program does';
     } else if (fields.length !== width) {
       problems[row] = `record has ${fields.length} field${fields.length === 1 ? '' : 's'}, the header ${width}`;
     } else {

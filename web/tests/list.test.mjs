@@ -41,3 +41,10 @@ test('problems stand on the rows they belong to', async () => {
       [[31, 'record has 1 field, the header 2']]);
   }
 });
+
+test('a quote inside a field that is not quoted is a character of it', async () => {
+  const list = 'id\tcarter\n1\t1200FNL 300FEL 10-C-23 "x"\n2\tO"Neil\n3\t"a""b"\n';
+  const { records, problems } = await readDelimited(list, '\t');
+  assert.deepEqual(records, [['1', '1200FNL 300FEL 10-C-23 "x"'], ['2', 'O"Neil'], ['3', 'a"b']]);
+  assert.deepEqual(problems, [null, null, null]);
+});
