@@ -195,7 +195,11 @@ const pause = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 // Whether a field holds nothing but blanks.
 function isBlankText(text) {
-  return /^[ \t]*$/.test(text);
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (c !== 32 && c !== 9) return false;
+  }
+  return true;
 }
 
 // Whether a line is a comment: "#" first after any blanks.
@@ -297,15 +301,20 @@ function convertCarterChunk(carter, table, columns, start, end, options, result)
     rows.push(row);
     texts.push(text);
   }
-  const read = carter.toLatLongMany(texts, { layout: options.layout ?? 'auto', lenient: options.lenient });
+  const layout = options.layout ?? 'auto';
+  const read = carter.toLatLongMany(texts, { layout, lenient: options.lenient });
+  // The failures whose message or outcome the rules below may change.
   const failed = [];
   for (let i = 0; i < rows.length; ++i) {
-    if (read.errors[i] === null) {
+    const error = read.errors[i];
+    if (error === null) {
       latitudes[rows[i]] = read.latitudes[i];
       longitudes[rows[i]] = read.longitudes[i];
       hasPoint[rows[i]] = 1;
+    } else if (layout !== 'auto' || read.codes[i] === 'LayoutUnknown' || (table.isLines && read.codes[i] === 'TrailingText')) {
+      failed.push({ index: i, message: error, code: read.codes[i] });
     } else {
-      failed.push({ index: i, message: read.errors[i], code: read.codes[i] });
+      errors[rows[i]] = error;
     }
   }
   carterMessages(carter, texts, failed, options);
