@@ -164,6 +164,11 @@ struct CarterLocation {
 // The row letters of letterIndex 0..32, "A".."Z", "AA".."GG"; empty for any other index.
 std::string_view RowLetter(int letterIndex);
 
+// Whether the 5-minute section of row letterIndex (0..32 for A..GG) and number (0..91) lies in
+// Kentucky, the test ToLatLong makes before NotInState; false outside those ranges. For maps of
+// the grid: every section of the state is one of these.
+bool SectionInState(int letterIndex, int number);
+
 // How Carter text is written: normal, 20 characters ("2427FNL0967FWL22 M54"), or expanded,
 // 28 characters ("2427 FNL x 0967 FWL 22- M-54").
 enum class TextForm { Normal, Expanded };

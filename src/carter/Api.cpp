@@ -106,6 +106,10 @@ std::string_view RowLetter(int letterIndex) {
   return SectionLetters[static_cast<std::size_t>(letterIndex)];
 }
 
+bool SectionInState(int letterIndex, int number) {
+  return detail::IsSectionInState(letterIndex, number);
+}
+
 Result<Layout> DetectLayout(std::string_view text) {
   detail::Failure failure;
   const std::optional<CarterFormat> format = detail::ProbeFormat(text, failure);

@@ -516,6 +516,33 @@ TEST(RowLetter, NamesEveryRowAndNothingElse) {
   EXPECT_EQ(RowLetter(33), "");
 }
 
+TEST(SectionInState, AgreesWithTheConversionOfEverySection) {
+  // A section is in the state exactly when its north-east corner converts.
+  int inState = 0;
+  for (int letterIndex = 0; letterIndex <= 32; ++letterIndex) {
+    for (int number = 0; number <= 91; ++number) {
+      const Result<LatLong> corner = ToLatLong(Location(0, 'N', 0, 'E', 1, letterIndex, number));
+      const bool converts = corner.ok();
+      if (!converts) {
+        EXPECT_EQ(corner.error().code, ErrorCode::NotInState);
+      }
+      EXPECT_EQ(SectionInState(letterIndex, number), converts) << letterIndex << "-" << number;
+      inState += converts ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(inState, 1704);
+}
+
+TEST(SectionInState, RefusesRowsAndNumbersOffTheGrid) {
+  const std::pair<int, int> sections[] = {{-1, 10}, {33, 10}, {2, -1}, {2, 92}, {32, 60}};
+  for (const auto& [letterIndex, number] : sections) {
+    EXPECT_FALSE(SectionInState(letterIndex, number)) << letterIndex << "-" << number;
+  }
+  EXPECT_TRUE(SectionInState(2, 23));   // C-23
+  EXPECT_TRUE(SectionInState(0, 69));   // A-69, the second range of row A
+  EXPECT_FALSE(SectionInState(0, 19));  // A-19, between its ranges
+}
+
 TEST(Result, HoldsAValueOrAnError) {
   const Result<int> value(7);
   EXPECT_TRUE(value.ok());
