@@ -3,7 +3,8 @@
 // it writes only the lines its failure cases allow; a location it accepts lies in the ranges of
 // its fields; latitude and longitude are left as the rules say; upper or lower case changes
 // nothing; a layout, once decided, stays; and the public calls in the same layout agree with
-// the dialogue's procedures on the outcome, the values and the words of the messages.
+// the dialogue's procedures on the outcome, the values and the words of the messages (for texts
+// with bytes above 0x7F, with the same text in plain spaces).
 //
 // Input: one byte choosing the starting layout, then the first text; a LF byte ends the first
 // text and starts a second one, read in the layout the first decided. Texts are cut to 255
@@ -18,6 +19,7 @@
 
 #include "FuzzCheck.hpp"
 #include "carter/Parser.hpp"
+#include "carter/UnicodeText.hpp"
 
 namespace {
 
@@ -155,6 +157,21 @@ void CheckPublicCalls(const Outcome& parsed, std::string_view text, bool convert
                                                                    : carter::Layout::SectionFirst;
   options.lenient = true;
   const carter::Result<carter::LatLong> point = carter::ToLatLong(text, options);
+  // The public calls read Unicode spaces as spaces and quote whole characters, where the dialogue
+  // reads bytes: a text with bytes above 0x7F is held to the same text with plain spaces instead.
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
+    std::string storage;
+    const carter::Result<carter::LatLong> plain =
+        carter::ToLatLong(carter::detail::WithPlainSpaces(text, storage), options);
+    Require(plain.ok() == point.ok(), "Unicode spaces read unlike plain ones", text);
+    if (plain.ok()) {
+      Require(plain.value().latitude == point.value().latitude &&
+                  plain.value().longitude == point.value().longitude,
+              "Unicode spaces give other values than plain ones", text);
+    }
+    return;
+  }
   Require(point.ok() == converted, "the public call and the dialogue's disagree", text);
   if (point.ok()) {
     Require(point.value().latitude == latitude && point.value().longitude == longitude,
