@@ -3,7 +3,7 @@ import { defineConfig } from '@playwright/test';
 
 export default defineConfig({
   testDir: 'tests',
-  testMatch: /.*\.spec\.mjs/,
+  testMatch: /.*\.browser\.mjs/,
   timeout: 60000,
   workers: 2,
   reporter: 'line',
