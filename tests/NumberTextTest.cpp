@@ -431,12 +431,45 @@ TEST(RealWriting, RandomRealsAndNearHalvesAreTheReferenceWithAnyDecimals) {
       above = std::nextafter(above, 0x1p32);
     }
   }
-  for (const double value : {0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
-                             99.9999995, 9.9999995, 0x1p32 - 0x1p-20, 0x1p53, 0x1p63 - 1024.0,
-                             0x1p63, 0x1p64, 1.7976931348623157e308, 0.5, 1.5, 2.5}) {
+  for (const double value : {0.0,
+                             0x1p-1074,
+                             4.9999999e-7,
+                             5e-7,
+                             999.9999995,
+                             999.999999,
+                             99.9999995,
+                             9.9999995,
+                             0x1p32 - 0x1p-20,
+                             0x1p53,
+                             0x1p63 - 1024.0,
+                             0x1p63,
+                             0x1p64,
+                             1.7976931348623157e308,
+                             0.5,
+                             1.5,
+                             2.5,
+                             9.99999951,
+                             99.99999951,
+                             0.99999999999999994,
+                             9.5,
+                             99.5,
+                             0.03125,
+                             0.0312}) {
     for (int decimals = 0; decimals <= MaxDegreesDecimals; ++decimals) {
       EXPECT_TRUE(WritesTheReference(value, decimals));
       EXPECT_TRUE(WritesTheReference(-value, decimals));
+    }
+  }
+}
+
+TEST(RealWriting, AroundTheEndOfTheQuickRounding) {
+  // Values whose product by 10^decimals lies near 2^52, on both sides.
+  for (int decimals = 0; decimals <= MaxDegreesDecimals; ++decimals) {
+    double value = 0x1p52 / std::pow(10.0, decimals);
+    for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0);
+    for (int step = 0; step < 80; ++step) {
+      ASSERT_TRUE(WritesTheReference(value, decimals));
+      value = std::nextafter(value, 0x1p63);
     }
   }
 }

@@ -139,14 +139,18 @@ std::vector<RowError> ToLatLongMany(const std::string_view* texts, std::size_t c
                                     double* latitudes, double* longitudes, ReadOptions options) {
   std::vector<RowError> errors;
   for (std::size_t row = 0; row < count; ++row) {
-    const Result<LatLong> point = ToLatLong(texts[row], options);
-    if (point) {
-      latitudes[row] = point.value().latitude;
-      longitudes[row] = point.value().longitude;
-    } else {
-      latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
-      errors.push_back({row, point.error()});
+    detail::Failure failure;
+    CarterLocation location;
+    bool converted = false;
+    // Each row's point straight into its columns, without a Result of its own.
+    if (ReadText(texts[row], options, location, failure)) {
+      const detail::Degrees point = detail::LocationToDegrees(location, failure, converted);
+      latitudes[row] = point.latitude;
+      longitudes[row] = point.longitude;
     }
+    if (converted) continue;
+    latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
+    errors.push_back({row, detail::ToError(std::move(failure))});
   }
   return errors;
 }
@@ -156,14 +160,15 @@ std::vector<RowError> ToCarterMany(const double* latitudes, const double* longit
                                    std::size_t* lengths) {
   std::vector<RowError> errors;
   for (std::size_t row = 0; row < count; ++row) {
-    const Result<CarterLocation> location = ToCarterLocation({latitudes[row], longitudes[row]});
+    detail::Failure failure;
+    CarterLocation location;
     lengths[row] = 0;
-    if (!location) {
-      errors.push_back({row, location.error()});
+    if (!detail::LatLongToLocation(latitudes[row], longitudes[row], location, failure)) {
+      errors.push_back({row, detail::ToError(std::move(failure))});
       continue;
     }
     char* const text = texts + row * MaxCarterTextLength;
-    lengths[row] = static_cast<std::size_t>(WriteCarter(text, location.value(), form) - text);
+    lengths[row] = static_cast<std::size_t>(WriteCarter(text, location, form) - text);
   }
   return errors;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <carter/carter.hpp>
 #include <memory>
 #include <optional>
@@ -268,39 +269,36 @@ class Converter {
   }
 
  private:
-  // outcome.carter to its point.
+  // outcome.carter to its point. The conversions are the engine's column calls, here on a
+  // column of one row: the point and the Carter text land in the outcome itself.
   void ToLatLong(Outcome& outcome) {
     if (layout_ == Layout::Auto) {
       const Result<Layout> layout = DetectLayout(outcome.carter);
       if (!layout) return Failed(layout.error(), outcome);
       layout_ = layout.value();
     }
-    const Result<LatLong> point =
-        carter::ToLatLong(outcome.carter, ReadOptions{layout_, options_.lenient});
-    if (!point) return Failed(point.error(), outcome);
+    const std::vector<RowError> failed = ToLatLongMany(
+        &outcome.carter, 1, &outcome.latitude, &outcome.longitude, {layout_, options_.lenient});
+    if (!failed.empty()) return Failed(failed.front().error, outcome);
     outcome.converted = true;
     outcome.hasPoint = true;
-    outcome.latitude = point.value().latitude;
-    outcome.longitude = point.value().longitude;
   }
 
   void ToCarter(std::string_view latitudeText, std::string_view longitudeText, Outcome& outcome) {
-    double latitude = 0;
-    double longitude = 0;
-    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", latitude, error_) ||
-        !ReadLatitudeOrLongitude(longitudeText, "longitude", longitude, error_)) {
+    if (!ReadLatitudeOrLongitude(latitudeText, "latitude", outcome.latitude, error_) ||
+        !ReadLatitudeOrLongitude(longitudeText, "longitude", outcome.longitude, error_)) {
+      outcome.latitude = outcome.longitude = 0;
       outcome.error = error_;
       return;
     }
     outcome.hasPoint = true;
-    outcome.latitude = latitude;
-    outcome.longitude = longitude;
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
-    if (!text) return Failed(text.error(), outcome);
-    carterText_ = text.value();
+    std::size_t length = 0;
+    const std::vector<RowError> failed =
+        ToCarterMany(&outcome.latitude, &outcome.longitude, 1, form, carterText_.data(), &length);
+    if (!failed.empty()) return Failed(failed.front().error, outcome);
     outcome.converted = true;
-    outcome.carter = carterText_;
+    outcome.carter = std::string_view(carterText_.data(), length);
   }
 
   // A record that could not be converted, with the engine's message.
@@ -312,7 +310,7 @@ class Converter {
   const CommandOptions& options_;
   Layout layout_ = Layout::Auto;
   std::string error_;
-  std::string carterText_;
+  std::array<char, MaxCarterTextLength> carterText_{};
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).

@@ -3,12 +3,31 @@
 
 #include <algorithm>
 #include <carter/carter.hpp>
+#include <cmath>
 
 namespace carter::cli {
 
 void AppendNumber(std::string& out, double value) {
   char text[MaxDegreesTextLength];
-  out.append(text, WriteDegrees(text, value));
+  out.append(text, static_cast<std::size_t>(WriteDegrees(text, value) - text));
+}
+
+void AppendPair(std::string& out, double first, char separator, double second) {
+  // Room for both numbers made once and each written in place, when they are short, as every
+  // latitude and longitude is: below 2^63 a sign, 19 digits, the point and the decimals at most.
+  constexpr std::size_t ShortRoom = 1 + 19 + 1 + MaxDegreesDecimals;
+  if (!(std::fabs(first) < 0x1p63 && std::fabs(second) < 0x1p63)) {
+    AppendNumber(out, first);
+    out += separator;
+    AppendNumber(out, second);
+    return;
+  }
+  const std::size_t start = out.size();
+  out.resize(start + 2 * ShortRoom + 1);
+  char* at = WriteDegrees(out.data() + start, first);
+  *at++ = separator;
+  at = WriteDegrees(at, second);
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
@@ -113,9 +132,7 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      AppendNumber(out_, outcome.latitude);
-      out_ += ' ';
-      AppendNumber(out_, outcome.longitude);
+      AppendPair(out_, outcome.latitude, ' ', outcome.longitude);
     } else {
       out_ += outcome.carter;
     }
@@ -152,9 +169,11 @@ class CsvWriter final : public ResultWriter {
     for (const std::string_view field : record.fields) Field(field);
     if (settings_.direction == Direction::ToLatLong) {
       Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.latitude);
-      Separate();
-      if (outcome.converted) AppendNumber(out_, outcome.longitude);
+      if (outcome.converted) {
+        AppendPair(out_, outcome.latitude, delimiter_, outcome.longitude);
+      } else {
+        out_ += delimiter_;
+      }
     } else {
       // A Carter text holds no delimiter, quote or line end.
       Separate();
@@ -224,9 +243,8 @@ class GeoJsonWriter final : public ResultWriter {
     if (outcome.converted && outcome.hasPoint) {
       out_ += R"({"type":"Point","coordinates":[)";
       // West is negative whatever sign the input gave; the state lies wholly west.
-      AppendNumber(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude);
-      out_ += ',';
-      AppendNumber(out_, outcome.latitude);
+      AppendPair(out_, outcome.longitude > 0 ? -outcome.longitude : outcome.longitude, ',',
+                 outcome.latitude);
       out_ += "]}";
     } else {
       out_ += "null";

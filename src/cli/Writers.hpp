@@ -53,6 +53,9 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
 // A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
 void AppendNumber(std::string& out, double value);
 
+// Two numbers as AppendNumber writes them, the separator between them.
+void AppendPair(std::string& out, double first, char separator, double second);
+
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
 
