@@ -350,9 +350,13 @@ std::string ReferenceDegrees(double value, int decimals) {
     }
   }
   const std::size_t wholeDigits = digits.size() - static_cast<std::size_t>(decimals);
-  std::string text = std::signbit(value) && value != 0.0 ? "-" : "";
-  text += digits.substr(0, wholeDigits);
-  if (decimals > 0) text += "." + digits.substr(wholeDigits);
+  std::string text;
+  if (std::signbit(value) && value != 0.0) text.push_back('-');
+  text.append(digits, 0, wholeDigits);
+  if (decimals > 0) {
+    text.push_back('.');
+    text.append(digits, wholeDigits);
+  }
   return text;
 }
 

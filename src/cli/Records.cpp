@@ -1,13 +1,11 @@
-// Lines, csv/tsv and fixed-position records. The csv reader feeds libcsv one line at a time, so
-// that every record knows the line it starts on, and gathers the fields libcsv hands back.
+// Lines, csv/tsv and fixed-position records.
 #include "cli/Records.hpp"
-
-#include <csv.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "input/RecordFile.hpp"
+#include "platform/ByteScan.hpp"
 #include "platform/TextFile.hpp"
 
 namespace carter::cli {
@@ -53,18 +51,17 @@ class LinesReader final : public RecordReader {
   std::string column_;
 };
 
-// The characters libcsv trims from unquoted fields: none, so that every field passes through
-// as it stands.
-int NoSpace(unsigned char) {
-  return 0;
-}
-
+// Csv and tsv records: fields apart by the delimiter, records ended by LF or CR, a field in
+// quotes holding anything, a quote in it doubled; nothing is trimmed. Strict: a quote inside a
+// field that is not quoted, or anything but the delimiter or a line end after a closing quote,
+// spoils the record (it is reported, and reading goes on with the next line). Blank lines hold no
+// record. These are the rules of libcsv in its strict mode without trimming, which the tests read
+// the same inputs with. The input is read a line at a time, so that every record knows the line
+// it starts on.
 class CsvReader final : public RecordReader {
  public:
-  CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) { Init(); }
-  ~CsvReader() override { csv_free(&parser_); }
-  CsvReader(const CsvReader&) = delete;
-  CsvReader& operator=(const CsvReader&) = delete;
+  CsvReader(LineInput& input, char delimiter)
+      : input_(input), delimiter_(delimiter), endsPlainField_{delimiter, '"', '\r', '\n'} {}
 
   Status Start(std::vector<std::string>& columns) override {
     Record header;
@@ -99,34 +96,24 @@ class CsvReader final : public RecordReader {
   }
 
  private:
+  // Where the reading stands: between records, between two fields of a record, inside a field,
+  // or just after a quote inside a quoted field (its end, or the first of a doubled quote).
+  enum class State { BetweenRecords, BetweenFields, InField, AfterQuote };
+
+  // A field read: a view of the line being read (view), or bytes of storage_ from begin on.
   struct Span {
+    const char* view;
     std::size_t begin;
     std::size_t size;
   };
 
-  static void OnField(void* text, std::size_t size, void* data) {
-    auto& self = *static_cast<CsvReader*>(data);
-    self.StartRecord();
-    const std::size_t begin = self.storage_.size();
-    if (text != nullptr) self.storage_.append(static_cast<const char*>(text), size);
-    self.spans_.push_back({begin, size});
-  }
+  struct RecordEnd {
+    std::size_t spans;  // spans_ index after the record's last field
+    std::size_t line;   // line the record starts on
+    bool malformed;     // its quoting is broken
+  };
 
-  static void OnRecordEnd(int, void* data) {
-    auto& self = *static_cast<CsvReader*>(data);
-    self.StartRecord();
-    self.ends_.push_back({self.spans_.size(), self.startLine_, false});
-    self.inRecord_ = false;
-  }
-
-  void StartRecord() {
-    if (inRecord_) return;
-    inRecord_ = true;
-    startLine_ = input_.LineNumber();
-    recordBytes_ = 0;
-  }
-
-  // Hands out the next complete record, feeding libcsv more lines while there is none.
+  // Hands out the next complete record, reading more lines while there is none.
   Status Take(Record& record) {
     while (delivered_ == ends_.size()) {
       Compact();
@@ -141,15 +128,18 @@ class CsvReader final : public RecordReader {
         if (Finish() == Status::Failed) return Status::Failed;
         continue;
       }
-      if (Feed(line) == Status::Failed) return Status::Failed;
+      if (Read(line) == Status::Failed) return Status::Failed;
     }
     const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line, malformed] = ends_[delivered_++];
-    record.line = line;
-    malformed_ = malformed;
+    const RecordEnd& end = ends_[delivered_++];
+    const std::size_t last = end.spans;
+    record.line = end.line;
+    malformed_ = end.malformed;
     record.fields.clear();
     for (std::size_t i = first; i < last; ++i) {
-      record.fields.emplace_back(storage_.data() + spans_[i].begin, spans_[i].size);
+      const Span& span = spans_[i];
+      record.fields.emplace_back(span.view != nullptr ? span.view : storage_.data() + span.begin,
+                                 span.size);
     }
     return Status::Record;
   }
@@ -158,59 +148,182 @@ class CsvReader final : public RecordReader {
   void Compact() {
     if (ends_.empty()) return;
     const std::size_t keptSpans = ends_.back().spans;
-    const std::size_t keptBytes =
-        keptSpans < spans_.size() ? spans_[keptSpans].begin : storage_.size();
+    ends_.clear();
+    delivered_ = 0;
+    viewedBytes_ = 0;
+    if (keptSpans == spans_.size() && !IsInField()) {
+      // Nothing of a record is open: nothing is kept.
+      spans_.clear();
+      storage_.clear();
+      return;
+    }
+    const std::size_t keptBytes = keptSpans < spans_.size() ? spans_[keptSpans].begin
+                                  : IsInField()             ? fieldBegin_
+                                                            : storage_.size();
     storage_.erase(0, keptBytes);
     spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(keptSpans));
     for (Span& span : spans_) span.begin -= keptBytes;
-    ends_.clear();
-    delivered_ = 0;
+    if (IsInField()) fieldBegin_ -= keptBytes;
   }
 
-  // The end of the input: libcsv hands out the record still open.
-  Status Finish() {
-    ended_ = true;
-    if (csv_fini(&parser_, OnField, OnRecordEnd, this) != 0) {
-      error_ = input_.Name() + ":" + std::to_string(startLine_) +
-               ": a quoted field is not closed before the end of the input";
-      return Status::Failed;
+  // The fields of the open record that are views of the line, kept in storage_ before the line
+  // is gone.
+  // The field being read stays the last bytes of storage_.
+  void KeepOpenRecord() {
+    std::string openField;
+    if (IsInField()) {
+      openField.assign(storage_, fieldBegin_);
+      storage_.resize(fieldBegin_);
     }
-    return Status::Record;
+    const std::size_t first = ends_.empty() ? 0 : ends_.back().spans;
+    for (std::size_t i = first; i < spans_.size(); ++i) {
+      Span& span = spans_[i];
+      if (span.view == nullptr) continue;
+      viewedBytes_ -= span.size;
+      span.begin = storage_.size();
+      storage_.append(span.view, span.size);
+      span.view = nullptr;
+    }
+    if (IsInField()) {
+      fieldBegin_ = storage_.size();
+      storage_ += openField;
+    }
   }
 
-  // One line, with its line end, through libcsv. libcsv ends a record at a CR as well as at an
-  // LF, and then begins the next one in the same line; the line goes in as pieces that each end
-  // after a CR, so that a record begun after one is known to start on this line.
-  Status Feed(std::string_view line) {
-    // A line that is not blank starts a record, even when libcsv sees its first field later.
+  // Whether a field is being read; its bytes stand in storage_ from fieldBegin_ on.
+  bool IsInField() const { return state_ == State::InField || state_ == State::AfterQuote; }
+
+  void StartRecord() {
+    if (inRecord_) return;
+    inRecord_ = true;
+    startLine_ = input_.LineNumber();
+  }
+
+  void StartField(bool quoted) {
+    state_ = State::InField;
+    quoted_ = quoted;
+    fieldBegin_ = storage_.size();
+  }
+
+  // The field read, and a field that follows.
+  void EndField() {
+    StartRecord();
+    const std::size_t begin = IsInField() ? fieldBegin_ : storage_.size();
+    spans_.push_back({nullptr, begin, storage_.size() - begin});
+    state_ = State::BetweenFields;
+    quoted_ = false;
+  }
+
+  // A field that is not quoted, read whole in the line: a view of it.
+  void EndFieldIn(std::string_view field) {
+    StartRecord();
+    spans_.push_back({field.data(), 0, field.size()});
+    viewedBytes_ += field.size();
+    state_ = State::BetweenFields;
+  }
+
+  // The record read, ended by a line end.
+  void EndRecord() {
+    StartRecord();
+    ends_.push_back({spans_.size(), startLine_, false});
+    inRecord_ = false;
+    state_ = State::BetweenRecords;
+  }
+
+  // A record with broken quoting: the fields read of it, and reading goes on between records.
+  void SpoilRecord() {
+    StartRecord();
+    if (IsInField()) storage_.resize(fieldBegin_);
+    ends_.push_back({spans_.size(), startLine_, true});
+    inRecord_ = false;
+    state_ = State::BetweenRecords;
+    quoted_ = false;
+  }
+
+  bool IsLineEnd(char c) const { return c == '\r' || c == '\n'; }
+
+  // One line, with its line end.
+  Status Read(std::string_view line) {
+    // A line that is not blank starts a record, even when its first field ends on a later line.
     if (!inRecord_ && !WithoutLineEnd(line).empty()) StartRecord();
-    for (std::string_view rest = line; !rest.empty();) {
-      const std::size_t cr = rest.find('\r');
-      const std::string_view piece = rest.substr(0, cr == std::string_view::npos ? cr : cr + 1);
-      const bool afterCr = rest.size() < line.size();
-      rest.remove_prefix(piece.size());
-      if (afterCr && !inRecord_ && piece.find_first_not_of("\r\n") != std::string_view::npos) {
-        StartRecord();
-      }
-      if (csv_parse(&parser_, piece.data(), piece.size(), OnField, OnRecordEnd, this) !=
-          piece.size()) {
-        if (csv_error(&parser_) != CSV_EPARSE) {
-          error_ = input_.Name() + ":" + std::to_string(input_.LineNumber()) + ": " +
-                   csv_strerror(csv_error(&parser_));
-          return Status::Failed;
+    const char delimiter = delimiter_;
+    std::size_t at = 0;
+    while (at < line.size()) {
+      const char c = line[at];
+      switch (state_) {
+        case State::BetweenRecords:
+        case State::BetweenFields:
+          if (IsLineEnd(c)) {
+            if (state_ == State::BetweenFields) {
+              EndField();
+              EndRecord();
+            }
+            ++at;
+          } else if (c == delimiter) {
+            EndField();
+            ++at;
+          } else if (c == '"') {
+            StartField(true);
+            ++at;
+          } else {
+            StartField(false);
+          }
+          break;
+        case State::InField: {
+          // The run of characters that the field holds as they are.
+          const std::size_t end =
+              platform::FindFirstOf(line, at, quoted_ ? QuoteOnly : endsPlainField_);
+          // A field not quoted that ends in the line, begun in it (nothing stored of it yet), is
+          // a view of the line; every other field is kept in storage_.
+          const bool isView =
+              !quoted_ && end < line.size() && line[end] != '"' && fieldBegin_ == storage_.size();
+          if (!isView) storage_.append(line.data() + at, end - at);
+          const std::string_view run(line.data() + at, end - at);
+          at = end;
+          if (at == line.size()) break;
+          const char stop = line[at++];
+          if (stop == '"') {
+            if (!quoted_) {
+              SpoilRecord();
+              at = line.size();
+            } else {
+              state_ = State::AfterQuote;
+            }
+          } else {
+            if (isView) {
+              EndFieldIn(run);
+            } else {
+              EndField();
+            }
+            if (stop != delimiter) EndRecord();
+          }
+          break;
         }
-        // Bad quoting spoils the record it stands in: that record is reported, and reading goes
-        // on with the next line.
-        StartRecord();
-        ends_.push_back({spans_.size(), startLine_, true});
-        inRecord_ = false;
-        csv_free(&parser_);
-        Init();
-        break;
+        case State::AfterQuote:
+          ++at;
+          if (c == '"') {
+            // A doubled quote: one quote in the field.
+            storage_ += '"';
+            state_ = State::InField;
+          } else if (c == delimiter) {
+            EndField();
+          } else if (IsLineEnd(c)) {
+            EndField();
+            EndRecord();
+          } else {
+            SpoilRecord();
+            at = line.size();
+          }
+          break;
       }
-      if (inRecord_) recordBytes_ += piece.size();
     }
-    if (inRecord_ && recordBytes_ > MaxCsvRecordLength) {
+    // A record begun after a CR inside the line, not yet ended.
+    if (state_ != State::BetweenRecords) StartRecord();
+    if (inRecord_) KeepOpenRecord();
+    // The bytes of the records read and not handed out, the field being read with the quote
+    // that may close it.
+    const std::size_t held = storage_.size() + viewedBytes_ + (state_ == State::AfterQuote ? 1 : 0);
+    if (inRecord_ && held > MaxCsvRecordLength) {
       error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
                std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
       return Status::Failed;
@@ -218,21 +331,33 @@ class CsvReader final : public RecordReader {
     return Status::Record;
   }
 
-  struct RecordEnd {
-    std::size_t spans;  // spans_ index after the record's last field
-    std::size_t line;   // line the record starts on
-    bool malformed;     // its quoting is broken
-  };
-
-  void Init() {
-    csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI);
-    csv_set_delim(&parser_, static_cast<unsigned char>(delimiter_));
-    csv_set_space_func(&parser_, NoSpace);
+  // The end of the input: the record still open is ended, unless a quoted field is not closed.
+  Status Finish() {
+    ended_ = true;
+    if (state_ == State::InField && quoted_) {
+      error_ = input_.Name() + ":" + std::to_string(startLine_) +
+               ": a quoted field is not closed before the end of the input";
+      return Status::Failed;
+    }
+    if (state_ != State::BetweenRecords) {
+      EndField();
+      EndRecord();
+    }
+    return Status::Record;
   }
 
   LineInput& input_;
   char delimiter_;
-  csv_parser parser_{};
+  // The characters that end a field not quoted: the delimiter, a quote, CR and LF.
+  platform::ByteSet endsPlainField_;
+  // What ends the characters of a quoted field as they are.
+  static constexpr platform::ByteSet QuoteOnly = {'"'};
+  State state_ = State::BetweenRecords;
+  bool quoted_ = false;
+  // Where the field being read starts in storage_.
+  std::size_t fieldBegin_ = 0;
+  // Bytes of the fields that are views of the line.
+  std::size_t viewedBytes_ = 0;
   bool malformed_ = false;
   std::string storage_;
   std::vector<Span> spans_;
@@ -240,8 +365,6 @@ class CsvReader final : public RecordReader {
   std::size_t delivered_ = 0;
   std::size_t width_ = 0;
   std::size_t startLine_ = 0;
-  // Bytes fed to libcsv since the open record started.
-  std::size_t recordBytes_ = 0;
   bool inRecord_ = false;
   bool ended_ = false;
 };

@@ -1,7 +1,6 @@
 // The record readers of the command line: each input record as a list of fields, the columns
 // the output passes through. Formats: lines (the whole line is the one field), csv and tsv
-// (RFC 4180 quoting, a header row; read with libcsv) and fixed (fields cut at offsets and
-// lengths).
+// (RFC 4180 quoting, a header row) and fixed (fields cut at offsets and lengths).
 #pragma once
 
 #include <cstddef>

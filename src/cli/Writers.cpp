@@ -5,7 +5,42 @@
 #include <carter/carter.hpp>
 #include <cmath>
 
+#include "platform/ByteScan.hpp"
+
 namespace carter::cli {
+
+namespace {
+
+// Room for a number that AppendPair writes in place.
+constexpr std::size_t ShortNumberRoom = 1 + 19 + 1 + MaxDegreesDecimals;
+
+bool IsShortNumber(double value) {
+  return std::fabs(value) < 0x1p63;
+}
+
+// The most characters WriteCsvField writes for a field of that size: quotes around it, and
+// every character a doubled quote.
+constexpr std::size_t CsvFieldRoom(std::size_t size) {
+  return 2 * size + 2;
+}
+
+// A csv field at out, quoted when it holds the delimiter, a quote, CR or LF; returns the end.
+char* WriteCsvField(char* out, std::string_view field, char delimiter) {
+  if (platform::FindFirstOf(field, 0, {delimiter, '"', '\r', '\n'}) == field.size()) {
+    // Fields are short: copied by a loop, not by a call.
+    for (const char c : field) *out++ = c;
+    return out;
+  }
+  *out++ = '"';
+  for (const char c : field) {
+    if (c == '"') *out++ = '"';
+    *out++ = c;
+  }
+  *out++ = '"';
+  return out;
+}
+
+}  // namespace
 
 void AppendNumber(std::string& out, double value) {
   char text[MaxDegreesTextLength];
@@ -15,15 +50,14 @@ void AppendNumber(std::string& out, double value) {
 void AppendPair(std::string& out, double first, char separator, double second) {
   // Room for both numbers made once and each written in place, when they are short, as every
   // latitude and longitude is: below 2^63 a sign, 19 digits, the point and the decimals at most.
-  constexpr std::size_t ShortRoom = 1 + 19 + 1 + MaxDegreesDecimals;
-  if (!(std::fabs(first) < 0x1p63 && std::fabs(second) < 0x1p63)) {
+  if (!(IsShortNumber(first) && IsShortNumber(second))) {
     AppendNumber(out, first);
     out += separator;
     AppendNumber(out, second);
     return;
   }
   const std::size_t start = out.size();
-  out.resize(start + 2 * ShortRoom + 1);
+  out.resize(start + 2 * ShortNumberRoom + 1);
   char* at = WriteDegrees(out.data() + start, first);
   *at++ = separator;
   at = WriteDegrees(at, second);
@@ -31,19 +65,10 @@ void AppendPair(std::string& out, double first, char separator, double second) {
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char c) {
-    return c == delimiter || c == '"' || c == '\r' || c == '\n';
-  });
-  if (!quoted) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  const std::size_t start = out.size();
+  out.resize(start + CsvFieldRoom(field.size()));
+  const char* end = WriteCsvField(out.data() + start, field, delimiter);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 namespace {
@@ -165,22 +190,36 @@ class CsvWriter final : public ResultWriter {
     EndRow();
   }
 
+  // The row written in room made for its longest text once: the input's fields, the new columns
+  // and the error, each after a delimiter but the first, then the line end.
   void Write(const Record& record, const Outcome& outcome) override {
-    for (const std::string_view field : record.fields) Field(field);
-    if (settings_.direction == Direction::ToLatLong) {
-      Separate();
-      if (outcome.converted) {
-        AppendPair(out_, outcome.latitude, delimiter_, outcome.longitude);
-      } else {
-        out_ += delimiter_;
-      }
-    } else {
-      // A Carter text holds no delimiter, quote or line end.
-      Separate();
-      if (outcome.converted) out_ += outcome.carter;
+    const bool toLatLong = settings_.direction == Direction::ToLatLong;
+    const bool numbers = toLatLong && outcome.converted;
+    const bool shortNumbers = IsShortNumber(outcome.latitude) && IsShortNumber(outcome.longitude);
+    std::size_t room = record.fields.size() + 3 + CsvFieldRoom(outcome.error.size()) +
+                       settings_.lineEnd.size() + outcome.carter.size();
+    if (numbers) room += 2 * (shortNumbers ? ShortNumberRoom : MaxDegreesTextLength);
+    for (const std::string_view field : record.fields) room += CsvFieldRoom(field.size());
+    const std::size_t start = out_.size();
+    out_.resize(start + room);
+    char* at = out_.data() + start;
+    for (std::size_t i = 0; i < record.fields.size(); ++i) {
+      if (i > 0) *at++ = delimiter_;
+      at = WriteCsvField(at, record.fields[i], delimiter_);
     }
-    Field(outcome.error);
-    EndRow();
+    if (!record.fields.empty()) *at++ = delimiter_;
+    if (toLatLong) {
+      if (numbers) at = WriteDegrees(at, outcome.latitude);
+      *at++ = delimiter_;
+      if (numbers) at = WriteDegrees(at, outcome.longitude);
+    } else if (outcome.converted) {
+      // A Carter text holds no delimiter, quote or line end.
+      at = std::copy(outcome.carter.begin(), outcome.carter.end(), at);
+    }
+    *at++ = delimiter_;
+    at = WriteCsvField(at, outcome.error, delimiter_);
+    at = std::copy(settings_.lineEnd.begin(), settings_.lineEnd.end(), at);
+    out_.resize(static_cast<std::size_t>(at - out_.data()));
   }
 
   void End() override {}

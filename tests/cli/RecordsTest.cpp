@@ -1,9 +1,13 @@
 // The record readers and the writers' pieces of the command line, in-process: csv quoting, line
 // numbers, byte-order marks and line ends; the latitude/longitude split; csv fields, JSON
 // strings and numbers written.
+#include <csv.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/LatLongText.hpp"
@@ -151,6 +155,70 @@ TEST(Tsv, QuotesLikeCsv) {
   EXPECT_EQ(read.header, (std::vector<std::string>{"a", "b"}));
   ASSERT_EQ(read.records.size(), 1u);
   EXPECT_EQ(read.records[0].fields, (std::vector<std::string>{"x\ty", "2"}));
+}
+
+// libcsv reading a whole text in its strict mode without trimming: the records, or nothing when
+// it finds bad quoting.
+struct LibcsvRead {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> current;
+  bool failed = false;
+};
+
+LibcsvRead ReadWithLibcsv(std::string_view text, char delimiter) {
+  LibcsvRead read;
+  csv_parser parser{};
+  csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI);
+  csv_set_delim(&parser, static_cast<unsigned char>(delimiter));
+  csv_set_space_func(&parser, [](unsigned char) { return 0; });
+  const auto onField = [](void* field, std::size_t size, void* data) {
+    static_cast<LibcsvRead*>(data)->current.emplace_back(static_cast<char*>(field), size);
+  };
+  const auto onRecordEnd = [](int, void* data) {
+    auto& self = *static_cast<LibcsvRead*>(data);
+    self.records.push_back(std::move(self.current));
+    self.current.clear();
+  };
+  read.failed =
+      csv_parse(&parser, text.data(), text.size(), onField, onRecordEnd, &read) != text.size() ||
+      csv_fini(&parser, onField, onRecordEnd, &read) != 0;
+  csv_free(&parser);
+  return read;
+}
+
+// The reader takes the text as libcsv does: the same header and records (padded or cut to the
+// header), bad quoting found in the same texts. Reproducible texts of the pieces that matter:
+// delimiters, quotes, doubled quotes, CR, LF, spaces.
+TEST(Csv, ReadsWhatLibcsvReads) {
+  const std::string_view pieces[] = {"a",  "b1", ",",    "\t",   "\"",   "\"",    "\r",
+                                     "\n", " ",  "\r\n", "\"\"", "x\"y", "ab,c\n"};
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 40; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    for (const char delimiter : {',', '\t'}) {
+      const LibcsvRead expected = ReadWithLibcsv(text, delimiter);
+      const CsvRead read = ReadCsv(text, delimiter);
+      const bool spoilt =
+          !read.error.empty() ||
+          std::any_of(read.records.begin(), read.records.end(), [](const ReadRecord& record) {
+            return record.problem.rfind("bad quoting", 0) == 0;
+          });
+      ASSERT_EQ(spoilt, expected.failed) << testing::PrintToString(text);
+      if (expected.failed) continue;
+      if (expected.records.empty()) {
+        EXPECT_TRUE(read.header.empty() && read.records.empty()) << testing::PrintToString(text);
+        continue;
+      }
+      ASSERT_EQ(read.header, expected.records[0]) << testing::PrintToString(text);
+      ASSERT_EQ(read.records.size() + 1, expected.records.size()) << testing::PrintToString(text);
+      for (std::size_t r = 0; r < read.records.size(); ++r) {
+        std::vector<std::string> fields = expected.records[r + 1];
+        fields.resize(read.header.size());
+        ASSERT_EQ(read.records[r].fields, fields) << testing::PrintToString(text);
+      }
+    }
+  }
 }
 
 TEST(Csv, RecordLongerThanTheLimitFailsTheInput) {
