@@ -248,9 +248,7 @@ void BM_ReadLatLongRealText(benchmark::State& state) {
                                                  " -85.279740"};
   std::size_t i = 0;
   for (auto _ : state) {
-    double value = 0;
-    benchmark::DoNotOptimize(carter::ReadRealText(texts[i], value));
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(carter::ParseReal(texts[i]));
     i = (i + 1) % texts.size();
   }
 }

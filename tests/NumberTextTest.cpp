@@ -90,7 +90,7 @@ TEST(RealText, AcceptsTheRule) {
   }
 }
 
-// Plain decimal texts, read in one pass up to 15 digits and by the full reading beyond, have
+// Plain decimal texts, read exactly up to 2^53 and by the correctly rounding path beyond, have
 // the correctly rounded value of their digits on both sides of that limit.
 TEST(RealText, PlainDecimalsAreCorrectlyRoundedAtEveryLength) {
   const char* cases[] = {
@@ -204,9 +204,9 @@ std::optional<double> ReferenceRealText(std::string_view text) {
 }
 
 // Reproducible texts near the real text rule: spaces, a sign, whole digits, a point, decimals and
-// an exponent, each there or not, up to 18 digits (across the 15 digits read in one pass), and
+// an exponent, each there or not, up to 18 digits (across the 2^53 of a value read exactly), and
 // one text in three with a character changed, added or taken away (characters just beside the
-// digits, and bytes above 0x7F, test the reading of 8 decimals at once). Each text lies in a
+// digits, and bytes above 0x7F). Each text lies in a
 // heap block of its own length, so a sanitizer build sees a read past its end. The same
 // acceptance as the reference, and the same bits of the value, zeros' signs included.
 TEST(RealText, AgreesWithFromCharsOnManyTexts) {
@@ -246,13 +246,12 @@ TEST(RealText, AgreesWithFromCharsOnManyTexts) {
     const auto exact = std::make_unique<char[]>(text.size() + (text.empty() ? 1 : 0));
     std::copy(text.begin(), text.end(), exact.get());
     const std::string_view view(exact.get(), text.size());
-    double value = 0;
-    const bool read = ReadRealText(view, value);
+    const std::optional<double> value = ParseRealText(view);
     const std::optional<double> expected = ReferenceRealText(text);
-    ASSERT_EQ(read, expected.has_value()) << '"' << text << '"';
-    if (read) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*expected))
-          << '"' << text << "\" read as " << value << ", not " << *expected;
+    ASSERT_EQ(value.has_value(), expected.has_value()) << '"' << text << '"';
+    if (value) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(*expected))
+          << '"' << text << "\" read as " << *value << ", not " << *expected;
     }
   }
 }

@@ -48,19 +48,20 @@ Error Unreadable(std::string_view text) {
 Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode outOfRange,
                         std::string_view outOfRangeText) {
   if (rest.empty() || OnlySeparators(rest)) return 0.0;
-  double value = 0;
-  if (!ReadRealText(TakeWord(rest), value)) return Unreadable(text);
-  if (!(value >= 0 && value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
-  return value;
+  const std::optional<double> value = ParseRealText(TakeWord(rest));
+  if (!value) return Unreadable(text);
+  if (!(*value >= 0 && *value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
+  return *value;
 }
 
 }  // namespace
 
 Result<double> ParseAngle(std::string_view text, AngleOptions) {
-  double degrees = 0;
-  if (ReadRealText(text, degrees)) return degrees;
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
   std::string_view rest = text;
-  if (!ReadRealText(TakeWord(rest), degrees)) return Unreadable(text);
+  const std::optional<double> first = ParseRealText(TakeWord(rest));
+  if (!first) return Unreadable(text);
+  double degrees = *first;
   // A degrees value of zero is not below zero: "-0 30" is positive.
   double sign = 1;
   if (degrees < 0) {

@@ -1,11 +1,10 @@
 // Number texts: the one implementation of the integer text rule, the real text rule and the
-// writing of reals with 6 decimals. Nothing here looks at the locale: digits and the decimal
+// writing of reals in fixed notation. Nothing here looks at the locale: digits and the decimal
 // point are always the ASCII ones.
 #include "carter/NumberText.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,12 +68,11 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
 }
 
 // The value of a real text's mantissa (its digits and point, no sign) and exponent, correctly
-// rounded, for the texts QuickDecimal cannot read; kept out of ParseRealText, which reads the
-// common texts without it. Where the standard library has no from_chars for doubles (or
-// CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point so that the
-// locale has no say; the two give the same bits.
-[[gnu::noinline]] std::optional<double> SlowDecimal(std::string_view mantissa, long exponent,
-                                                    bool negative, bool significantBeforePoint) {
+// rounded, for the texts QuickDecimal cannot read. Where the standard library has no from_chars for
+// doubles (or CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point
+// so that the locale has no say; the two give the same bits.
+std::optional<double> SlowDecimal(std::string_view mantissa, long exponent, bool negative,
+                                  bool significantBeforePoint) {
   // The digits, without the point, and the exponent of their last digit.
   std::string number;
   number.reserve(mantissa.size() + 24);
@@ -111,79 +109,9 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
   return negative ? -value : value;
 }
 
-}  // namespace
-
-namespace {
-
-// 10^count as integers, count 0..8: the factor that makes room for count decimals.
-constexpr std::array<std::uint64_t, 9> DecimalShifts = {1,      10,      100,      1000,     10000,
-                                                        100000, 1000000, 10000000, 100000000};
-
-// The value of 8 digits, each a byte of 0..9, the first in the lowest: pairs, then fours, then
-// all eight, each step one multiplication.
-constexpr std::uint64_t EightDigitsValue(std::uint64_t digits) {
-  digits = (digits * (10 * 256 + 1)) >> 8;
-  digits = ((digits & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
-  return ((digits & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
-
-// The decimals of a text, the last count (1..8) of its at least 8 characters, read at once from
-// the 8 characters at its end. Each byte xor '0' is 0..9 just for a digit; the bytes in front of
-// the decimals are cleared, to read as leading zeros. Nothing when one of the decimals is no digit.
-std::optional<std::uint64_t> LastDecimals(std::string_view text, std::size_t count) {
-  std::uint64_t word;
-  std::memcpy(&word, text.data() + text.size() - 8, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  const std::uint64_t digits =
-      (word ^ 0x3030303030303030) & (~std::uint64_t{0} << (8 * (8 - count)));
-  // A byte above 9 has its top bit set, or gets it with 0x76 added.
-  if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0) return std::nullopt;
-  return EightDigitsValue(digits);
-}
-
-// The usual real text, digits with at most one point and at most 15 digits in all, nothing
-// else after the sign: read in one pass, the whole digits, then the point, then the decimals (at
-// most 8 of them, in a text of 8 characters or more, all at once). Its value is exact in a double
-// before the one division by a power of ten, so it is rounded once, as QuickDecimal rounds it.
-// The value into value; false for every other text, which the full reading then takes.
-bool QuickRealText(std::string_view text, std::size_t at, bool negative, double& value) {
-  constexpr std::size_t MaxDigits = 15;
-  std::uint64_t whole = 0;
-  const std::size_t first = at;
-  for (; at < text.size(); ++at) {
-    const auto digit = static_cast<unsigned char>(text[at] - '0');
-    if (digit > 9) break;
-    whole = whole * 10 + digit;
-  }
-  const std::size_t wholeDigits = at - first;
-  std::size_t decimals = 0;
-  if (at < text.size()) {
-    if (text[at] != '.') return false;
-    ++at;
-    decimals = text.size() - at;
-    if (wholeDigits + decimals > MaxDigits) return false;
-    if (decimals >= 1 && decimals <= 8 && text.size() >= 8) {
-      const std::optional<std::uint64_t> fraction = LastDecimals(text, decimals);
-      if (!fraction) return false;
-      whole = whole * DecimalShifts[decimals] + *fraction;
-    } else {
-      for (; at < text.size(); ++at) {
-        const auto digit = static_cast<unsigned char>(text[at] - '0');
-        if (digit > 9) return false;
-        whole = whole * 10 + digit;
-      }
-    }
-  }
-  const std::size_t digits = wholeDigits + decimals;
-  if (digits == 0 || digits > MaxDigits || whole == 0) return false;
-  const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-// Every real text from at on, after the sign: the digits, the point and the exponent, each
-// checked, then the value.
-std::optional<double> FullRealText(std::string_view text, std::size_t at, bool negative) {
+// A real text from at on, after the sign: the digits, the point and the exponent, each checked,
+// then the value.
+std::optional<double> RealTextFrom(std::string_view text, std::size_t at, bool negative) {
   const std::size_t mantissaStart = at;
   DecimalDigits decimalDigits;
   at = decimalDigits.Read(text, at, false);
@@ -227,26 +155,16 @@ std::optional<double> FullRealText(std::string_view text, std::size_t at, bool n
                      significantBeforePoint);
 }
 
-// FullRealText as ReadRealText gives its result. Kept apart: ReadRealText ends with a jump here
-// and needs no frame of its own for the common texts.
-[[gnu::noinline]] bool ReadFullRealText(std::string_view text, std::size_t at, bool negative,
-                                        double& value) {
-  const std::optional<double> read = FullRealText(text, at, negative);
-  if (read) value = *read;
-  return read.has_value();
-}
-
 }  // namespace
 
-bool ReadRealText(std::string_view text, double& value) {
+std::optional<double> ParseRealText(std::string_view text) {
   std::size_t at = SkipSpaces(text, 0);
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     negative = text[at] == '-';
     ++at;
   }
-  if (QuickRealText(text, at, negative, value)) return true;
-  return ReadFullRealText(text, at, negative, value);
+  return RealTextFrom(text, at, negative);
 }
 
 std::string IntegerText(long long value) {

@@ -83,18 +83,10 @@ inline std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
 }
 
 // Real text: leading spaces, one optional sign, digits with at most one point (a point alone
-// reads as zero), an optional exponent within -63..63, nothing after, magnitude <= 1.7e38.
-// Examples: "37.5", "+.5", "5.", " 2e-3" are reals; "37.5 ", "37,5", "1e", "--5" are not.
-// The value into value; false, value untouched, for a text that is not a real text. (A bool
-// and an out-parameter for the callers that read every record: an optional comes back through
-// memory in pieces that the processor cannot hand on quickly.)
-bool ReadRealText(std::string_view text, double& value);
-// The same as an optional: nothing for a text that is not a real text.
-inline std::optional<double> ParseRealText(std::string_view text) {
-  double value = 0;
-  if (ReadRealText(text, value)) return value;
-  return std::nullopt;
-}
+// reads as zero), an optional exponent within -63..63, nothing after, magnitude <= 1.7e38; the
+// value is the nearest double. Examples: "37.5", "+.5", "5.", " 2e-3" are reals; "37.5 ",
+// "37,5", "1e", "--5" are not (nothing).
+std::optional<double> ParseRealText(std::string_view text);
 
 // An integer in decimal: "-" when negative, no "+", no leading zeros, no padding.
 std::string IntegerText(long long value);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "input/RecordFile.hpp"
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -27,17 +28,6 @@ std::string_view TrimBack(std::string_view text) {
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   return TrimBack(text);
-}
-
-// Whether one of the 8 bytes at text is of 0..',', the blanks and the comma among them: the
-// bytes the pass over a line acts on. Such a byte, with '-' taken from it, wraps and gets its top
-// bit; ~word leaves out the bytes of 0x80 and more, and a byte of '-' or more borrows nothing
-// from the byte above.
-bool HasByteUpToComma(const char* text) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  std::uint64_t word = 0;
-  std::memcpy(&word, text, sizeof word);
-  return ((word - Ones * '-') & ~word & (Ones * 0x80)) != 0;
 }
 
 // The text before at and the text from at on, at within it: cut without substr, whose test
@@ -68,12 +58,9 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
   for (std::size_t at = 0; at < line.size(); ++at) {
-    // Eight bytes at a time past those the pass skips anyway.
-    while (line.size() - at >= 8 && !HasByteUpToComma(line.data() + at)) at += 8;
+    at = platform::FindFirstOf(line, at, {' ', '\t', ','});
     if (at == line.size()) break;
     const char c = line[at];
-    // Digits, points, signs and letters pass at once.
-    if (c > ',') continue;
     if (c == ' ') {
       if (line[at + 1] != ' ') {
         if (words < MaxWords) starts[words] = at + 1;

@@ -91,11 +91,10 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
   }
   std::size_t searched = begin_;
   for (;;) {
-    const void* lf =
-        end_ > searched ? std::memchr(buffer_.data() + searched, '\n', end_ - searched) : nullptr;
-    if (lf != nullptr) {
-      const std::size_t stop =
-          static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data());
+    const std::string_view unsearched(buffer_.data() + searched, end_ - searched);
+    const std::size_t lf = platform::FindFirstOf(unsearched, 0, {'\n'});
+    if (lf != unsearched.size()) {
+      const std::size_t stop = searched + lf;
       line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
       begin_ = stop + 1;
       ++lineNumber_;

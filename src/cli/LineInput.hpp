@@ -3,13 +3,12 @@
 // start is skipped. Lines end at LF; a CR in front of the LF is left to the reader of the line.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -31,25 +30,11 @@ class LineInput {
   enum class Status { Line, End, Failed };
   // The next line, with its LF when it has one; valid until the next call.
   Status Next(std::string_view& line) {
-    // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
+    // A whole line in the buffer, the usual case, is taken here, in the reader's loop.
     if (started_) {
-      // Eight bytes at a time: most lines are short, and a call of memchr costs more.
-      std::size_t at = begin_;
-      if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t Ones = 0x0101010101010101u;
-        while (end_ - at >= 8) {
-          std::uint64_t word = 0;
-          std::memcpy(&word, buffer_.data() + at, sizeof word);
-          word ^= Ones * '\n';
-          const std::uint64_t lf = (word - Ones) & ~word & (Ones * 0x80);
-          if (lf != 0)
-            return TakeLineTo(at + static_cast<std::size_t>(std::countr_zero(lf) / 8), line);
-          at += 8;
-        }
-      }
-      for (; at < end_; ++at) {
-        if (buffer_[at] == '\n') return TakeLineTo(at, line);
-      }
+      const std::string_view unread(buffer_.data() + begin_, end_ - begin_);
+      const std::size_t lf = platform::FindFirstOf(unread, 0, {'\n'});
+      if (lf != unread.size()) return TakeLineTo(begin_ + lf, line);
     }
     return NextFromFill(line);
   }
