@@ -484,10 +484,15 @@ TEST(RealWriting, DecimalsOutsideTheRangeAreTheNearestCount) {
 }
 
 TEST(Padding, RightAlignsAndNeverCuts) {
-  EXPECT_EQ(PadLeft("1", 5), "    1");
-  EXPECT_EQ(PadLeft("123456", 5), "123456");
-  EXPECT_EQ(PadLeft("7", 4, '0'), "0007");
-  EXPECT_EQ(PadLeft("", 2), "  ");
+  const auto padded = [](std::string_view text, std::size_t width, char fill = ' ') {
+    std::string out = "at ";
+    AppendPadLeft(out, text, width, fill);
+    return out;
+  };
+  EXPECT_EQ(padded("1", 5), "at     1");
+  EXPECT_EQ(padded("123456", 5), "at 123456");
+  EXPECT_EQ(padded("7", 4, '0'), "at 0007");
+  EXPECT_EQ(padded("", 2), "at   ");
   EXPECT_EQ(IntegerText(-12), "-12");
   EXPECT_EQ(IntegerText(40000), "40000");
 }

@@ -28,46 +28,19 @@ constexpr std::array<std::string_view, 26> ErrorCodeNames = {
 // clang-format on
 static_assert(static_cast<std::size_t>(LastErrorCode) == ErrorCodeNames.size() - 1);
 
-Layout ToLayout(CarterFormat format) {
-  return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
-}
-
-// ParseCarter into location, the failure as a value. The calls below use it rather than
-// ParseCarter, whose Result would come back through memory only to be read again at once.
-bool ReadText(std::string_view text, ReadOptions options, CarterLocation& location,
-              detail::Failure& failure) {
-  // A text in a form that carter writes is read at its places. The probe tells every such text
-  // feet first, so it is not asked.
-  if (options.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location)) {
-    return true;
-  }
-  CarterFormat format =
-      options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
-  if (options.layout == Layout::Auto) {
-    const std::optional<CarterFormat> detected = detail::ProbeFormat(text, failure);
-    if (!detected) return false;
-    format = *detected;
-  }
-  return detail::ReadCarterTextByTokens(text, format, options.lenient, location, failure);
-}
-
-// The text of a location whose fields are in range. Written straight into the string: a copy
-// from a buffer would read back at once the small pieces just stored there, and wait for them.
+// The text of a location whose fields are in range.
 std::string CarterString(const CarterLocation& location, TextForm form) {
-  std::string text(MaxCarterTextLength, ' ');
-  const char* end = WriteCarter(text.data(), location, form);
-  text.resize(static_cast<std::size_t>(end - text.data()));
-  return text;
+  char text[MaxCarterTextLength];
+  return std::string(text, WriteCarter(text, location, form));
 }
 
-// The point of a location whose fields are in range. Taken in registers: written through
-// references, the two doubles would be read back at once as one piece, and wait for the stores.
+// The point of a location whose fields are in range.
 Result<LatLong> PointOf(const CarterLocation& location) {
   detail::Failure failure;
-  bool converted = false;
-  const detail::Degrees point = detail::LocationToDegrees(location, failure, converted);
-  if (!converted) return detail::ToError(std::move(failure));
-  return LatLong{point.latitude, point.longitude};
+  bool isConverted = false;
+  const LatLong point = detail::LocationToPoint(location, failure, isConverted);
+  if (!isConverted) return detail::ToError(std::move(failure));
+  return point;
 }
 
 }  // namespace
@@ -85,15 +58,17 @@ std::string_view RowLetter(int letterIndex) {
 
 Result<Layout> DetectLayout(std::string_view text) {
   detail::Failure failure;
-  const std::optional<CarterFormat> format = detail::ProbeFormat(text, failure);
-  if (!format) return detail::ToError(std::move(failure));
-  return ToLayout(*format);
+  const std::optional<Layout> layout = detail::ProbeFormat(text, failure);
+  if (!layout) return detail::ToError(std::move(failure));
+  return *layout;
 }
 
 Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
   detail::Failure failure;
   CarterLocation location;
-  if (!ReadText(text, options, location, failure)) return detail::ToError(std::move(failure));
+  if (!detail::ReadCarterText(text, options.layout, options.lenient, location, failure)) {
+    return detail::ToError(std::move(failure));
+  }
   return location;
 }
 
@@ -107,7 +82,9 @@ Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
   detail::Failure failure;
   CarterLocation location;
   // A location read from text has every field in range: CheckLocation has nothing to refuse.
-  if (!ReadText(text, options, location, failure)) return detail::ToError(std::move(failure));
+  if (!detail::ReadCarterText(text, options.layout, options.lenient, location, failure)) {
+    return detail::ToError(std::move(failure));
+  }
   return PointOf(location);
 }
 
@@ -141,14 +118,14 @@ std::vector<RowError> ToLatLongMany(const std::string_view* texts, std::size_t c
   for (std::size_t row = 0; row < count; ++row) {
     detail::Failure failure;
     CarterLocation location;
-    bool converted = false;
+    bool isConverted = false;
     // Each row's point straight into its columns, without a Result of its own.
-    if (ReadText(texts[row], options, location, failure)) {
-      const detail::Degrees point = detail::LocationToDegrees(location, failure, converted);
+    if (detail::ReadCarterText(texts[row], options.layout, options.lenient, location, failure)) {
+      const LatLong point = detail::LocationToPoint(location, failure, isConverted);
       latitudes[row] = point.latitude;
       longitudes[row] = point.longitude;
     }
-    if (converted) continue;
+    if (isConverted) continue;
     latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
     errors.push_back({row, detail::ToError(std::move(failure))});
   }

@@ -485,10 +485,4 @@ void AppendPadLeft(std::string& out, std::string_view text, std::size_t width, c
   out.append(text);
 }
 
-std::string PadLeft(std::string_view text, std::size_t width, char fill) {
-  std::string padded;
-  AppendPadLeft(padded, text, width, fill);
-  return padded;
-}
-
 }  // namespace carter

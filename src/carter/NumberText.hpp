@@ -106,10 +106,8 @@ inline constexpr std::size_t MaxRealTextLength = 1 + 309 + 1 + 6;
 // end of the text.
 char* WriteRealText(char* out, double value);
 
-// Text right-aligned in width with fill in front; a longer text is returned whole, never cut.
-std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
-
-// Appends PadLeft(text, width, fill) to out.
+// Appends text right-aligned in width with fill in front; a longer text is appended whole, never
+// cut.
 void AppendPadLeft(std::string& out, std::string_view text, std::size_t width, char fill = ' ');
 
 }  // namespace carter

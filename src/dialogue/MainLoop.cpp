@@ -216,8 +216,9 @@ void ConvertLatLongRequest(Console& console, Run& run) {
   char* const line =
       ResultLineRoom(run, FullResultLineRoom(run.options, state.identifier, MaxCarterTextLength));
   char* const carterText = WriteLineStart(line, run.options, state.identifier);
-  char* const carterEnd = LatLongToCarter(console, state.identifier, state.latitude,
-                                          state.longitude, run.options.expandedFormat, carterText);
+  const TextForm form = run.options.expandedFormat ? TextForm::Expanded : TextForm::Normal;
+  char* const carterEnd =
+      LatLongToCarter(console, state.identifier, state.latitude, state.longitude, form, carterText);
   console.CheckScreen();
   if (carterEnd != nullptr) {
     const char* const end = WriteLineEnd(carterEnd, state.latitude, state.longitude);
