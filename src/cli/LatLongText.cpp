@@ -58,7 +58,7 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
   for (std::size_t at = 0; at < line.size(); ++at) {
-    at = platform::FindFirstOf(line, at, {' ', '\t', ','});
+    at = platform::FindFirstOf(line, at, platform::ByteSet(' ', '\t', ','));
     if (at == line.size()) break;
     const char c = line[at];
     if (c == ' ') {

@@ -92,7 +92,7 @@ LineInput::Status LineInput::NextFromFill(std::string_view& line) {
   std::size_t searched = begin_;
   for (;;) {
     const std::string_view unsearched(buffer_.data() + searched, end_ - searched);
-    const std::size_t lf = platform::FindFirstOf(unsearched, 0, {'\n'});
+    const std::size_t lf = platform::FindFirstOf(unsearched, 0, platform::ByteSet('\n'));
     if (lf != unsearched.size()) {
       const std::size_t stop = searched + lf;
       line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);

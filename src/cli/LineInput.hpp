@@ -33,7 +33,7 @@ class LineInput {
     // A whole line in the buffer, the usual case, is taken here, in the reader's loop.
     if (started_) {
       const std::string_view unread(buffer_.data() + begin_, end_ - begin_);
-      const std::size_t lf = platform::FindFirstOf(unread, 0, {'\n'});
+      const std::size_t lf = platform::FindFirstOf(unread, 0, platform::ByteSet('\n'));
       if (lf != unread.size()) return TakeLineTo(begin_ + lf, line);
     }
     return NextFromFill(line);

@@ -61,7 +61,7 @@ class LinesReader final : public RecordReader {
 class CsvReader final : public RecordReader {
  public:
   CsvReader(LineInput& input, char delimiter)
-      : input_(input), delimiter_(delimiter), endsPlainField_{delimiter, '"', '\r', '\n'} {}
+      : input_(input), delimiter_(delimiter), endsPlainField_(delimiter, '"', '\r', '\n') {}
 
   Status Start(std::vector<std::string>& columns) override {
     Record header;
@@ -271,8 +271,8 @@ class CsvReader final : public RecordReader {
           break;
         case State::InField: {
           // The run of characters that the field holds as they are.
-          const std::size_t end =
-              platform::FindFirstOf(line, at, quoted_ ? QuoteOnly : endsPlainField_);
+          const std::size_t end = quoted_ ? platform::FindFirstOf(line, at, platform::ByteSet('"'))
+                                          : platform::FindFirstOf(line, at, endsPlainField_);
           // A field not quoted that ends in the line, begun in it (nothing stored of it yet), is
           // a view of the line; every other field is kept in storage_.
           const bool isView =
@@ -349,9 +349,7 @@ class CsvReader final : public RecordReader {
   LineInput& input_;
   char delimiter_;
   // The characters that end a field not quoted: the delimiter, a quote, CR and LF.
-  platform::ByteSet endsPlainField_;
-  // What ends the characters of a quoted field as they are.
-  static constexpr platform::ByteSet QuoteOnly = {'"'};
+  platform::ByteSet<4> endsPlainField_;
   State state_ = State::BetweenRecords;
   bool quoted_ = false;
   // Where the field being read starts in storage_.

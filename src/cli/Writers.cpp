@@ -26,7 +26,8 @@ constexpr std::size_t CsvFieldRoom(std::size_t size) {
 
 // A csv field at out, quoted when it holds the delimiter, a quote, CR or LF; returns the end.
 char* WriteCsvField(char* out, std::string_view field, char delimiter) {
-  if (platform::FindFirstOf(field, 0, {delimiter, '"', '\r', '\n'}) == field.size()) {
+  const platform::ByteSet specials(delimiter, '"', '\r', '\n');
+  if (platform::FindFirstOf(field, 0, specials) == field.size()) {
     // Fields are short: copied by a loop, not by a call.
     for (const char c : field) *out++ = c;
     return out;

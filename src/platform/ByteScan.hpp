@@ -7,25 +7,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 namespace carter::platform {
 
-// Up to four byte values that a scan stops at.
+// The byte values that a scan stops at: ByteSet stops('\r', '\n').
+template <std::size_t Count>
 class ByteSet {
  public:
-  constexpr ByteSet(std::initializer_list<char> bytes) {
-    for (const char c : bytes) {
-      if (count_ < 4) values_[count_++] = static_cast<unsigned char>(c);
-    }
-    // The unused places repeat the first value, which changes nothing.
-    for (std::size_t i = count_; i < 4; ++i) values_[i] = values_[0];
-  }
+  template <typename... Chars>
+  constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {}
 
   constexpr bool Holds(char c) const {
     const auto byte = static_cast<unsigned char>(c);
-    return byte == values_[0] || byte == values_[1] || byte == values_[2] || byte == values_[3];
+    for (const unsigned char value : values_) {
+      if (byte == value) return true;
+    }
+    return false;
   }
 
   // The high bit of each byte of word (eight bytes in memory order) that is one of the values;
@@ -42,13 +40,16 @@ class ByteSet {
   }
 
  private:
-  unsigned char values_[4] = {};
-  std::size_t count_ = 0;
+  unsigned char values_[Count];
 };
+
+template <typename... Chars>
+ByteSet(Chars...) -> ByteSet<sizeof...(Chars)>;
 
 // The position of the first byte of text, from from on, that is in stops; text.size() when
 // there is none.
-inline std::size_t FindFirstOf(std::string_view text, std::size_t from, const ByteSet& stops) {
+template <std::size_t Count>
+std::size_t FindFirstOf(std::string_view text, std::size_t from, const ByteSet<Count>& stops) {
   std::size_t at = from;
   if constexpr (std::endian::native == std::endian::little) {
     for (; text.size() - at >= 8; at += 8) {

@@ -69,7 +69,8 @@ WriteOutcome WriteAll(int fd, const char* data, std::size_t size, const WriteCal
 // The first line end or Ctrl-Z in [first, last), or last.
 const char* FindLineStop(const char* first, const char* last) {
   const std::string_view text(first, static_cast<std::size_t>(last - first));
-  return first + FindFirstOf(text, 0, {Cr, Lf, CtrlZ});
+  constexpr ByteSet LineStops(Cr, Lf, CtrlZ);
+  return first + FindFirstOf(text, 0, LineStops);
 }
 
 }  // namespace
