@@ -113,8 +113,7 @@ static_assert(MaxCarterTextLength >= 30);
 
 MinutesAndFraction SplitMinutes(double degrees) {
   const double minutes = degrees * 60.0;
-  // Every point of the state: the conversion to int truncates, and costs less than std::trunc,
-  // which the processors carter is built for have no instruction for.
+  // Every point of the state: the conversion to int truncates toward zero.
   if (minutes >= 0.0 && minutes < 0x1p31) {
     const auto wholeMinutes = static_cast<int>(minutes);
     return {wholeMinutes, minutes - static_cast<double>(wholeMinutes)};

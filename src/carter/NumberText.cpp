@@ -444,7 +444,7 @@ char* WriteFixedWith(char* out, double value, std::size_t places, std::size_t wi
 }
 
 // WriteFixedWith of decimals places (0..MaxDegreesDecimals). Six, what the faces write unless
-// asked for another count, is a constant of its code.
+// asked for another count, has code of its own, its count known when it is compiled.
 char* WriteFixed(char* out, double value, int decimals, std::size_t width) {
   const auto places = static_cast<std::size_t>(decimals);
   if (places == 6) return WriteFixedWith<6>(out, value, places, width);

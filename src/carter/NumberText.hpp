@@ -14,7 +14,7 @@
 
 namespace carter {
 
-// Helpers of the inline integer text rule.
+// Helpers of the integer text rule.
 namespace detail {
 
 inline constexpr std::int64_t IntegerLow = -32768;
@@ -56,7 +56,6 @@ inline void WriteTwoDigits(char* out, unsigned value) {
 // Integer text: leading spaces (code 32 only), one optional sign, then decimal digits or "$"
 // and hexadecimal digits, nothing after; the value must lie within -32768..32767.
 // Examples: " 42" -> 42, "-0012" -> -12, "$1F" -> 31; "42 ", "4.0", "- 5", "40000" -> nothing.
-// Inline, so that the parser's many short integer texts cost no call.
 inline std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
   std::size_t at = detail::SkipSpaces(text, 0);
   bool negative = false;

@@ -132,7 +132,7 @@ static_assert(SectionLetterIndexMatchesTable());
 
 // The line of a token that is missing or starts with a character it may not: separators
 // skipped, nothing or that character in front of the text.
-[[gnu::noinline]] bool ReportNoToken(ParseState& state) {
+[[gnu::cold]] bool ReportNoToken(ParseState& state) {
   if (state.remainingText.empty())
     return Fail(state, ErrorCode::NotComplete, "Carter coordinate not complete");
   return Fail(state, ErrorCode::BadCharacter,

@@ -17,8 +17,7 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Without the blanks at its end; compared by hand, as a search of a set of characters costs a
-// call for each character.
+// Without the blanks at its end.
 std::string_view TrimBack(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
@@ -30,15 +29,6 @@ std::string_view Trim(std::string_view text) {
   return TrimBack(text);
 }
 
-// The text before at and the text from at on, at within it: cut without substr, whose test
-// of at (to throw) keeps it out of line.
-std::string_view Before(std::string_view text, std::size_t at) {
-  return {text.data(), at};
-}
-std::string_view From(std::string_view text, std::size_t at) {
-  return {text.data() + at, text.size() - at};
-}
-
 }  // namespace
 
 bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
@@ -47,9 +37,7 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   // One pass: the first tab, the commas, and the starts of the words between spaces (a line
   // of more words than fit here cannot be two angles).
   constexpr std::size_t MaxWords = 16;
-  // Left uninitialised (clearing it would cost more than the rest of the pass): only the starts
-  // of the words found are read.
-  std::array<std::size_t, MaxWords> starts;
+  std::array<std::size_t, MaxWords> starts{};
   // The trimmed line starts with its first word, and ends with no blank: a space always has a
   // character behind it.
   starts[0] = 0;
@@ -76,8 +64,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
   if (split != 0) {
     // The trimmed line starts with no blank.
-    latitude = TrimBack(Before(line, split));
-    longitude = Trim(From(line, split + 1));
+    latitude = TrimBack(line.substr(0, split));
+    longitude = Trim(line.substr(split + 1));
     return true;
   }
   // The latitude is the first half of the words.
@@ -88,8 +76,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
     return false;
   }
   const std::size_t second = starts[words / 2];
-  latitude = TrimBack(Before(line, second));
-  longitude = From(line, second);
+  latitude = TrimBack(line.substr(0, second));
+  longitude = line.substr(second);
   return true;
 }
 

@@ -41,8 +41,6 @@ class LineInput {
 
   // The name used in messages: the file's name, or "(standard input)".
   const std::string& Name() const { return name_; }
-  // The path as given ("-" for standard input).
-  const std::string& Path() const { return path_; }
   bool IsStandardInput() const { return path_ == "-"; }
   // The descriptor read, for a reader that reads it in a way of its own before any line is
   // taken; -1 for a text in memory.

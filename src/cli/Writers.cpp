@@ -28,7 +28,6 @@ constexpr std::size_t CsvFieldRoom(std::size_t size) {
 char* WriteCsvField(char* out, std::string_view field, char delimiter) {
   const platform::ByteSet specials(delimiter, '"', '\r', '\n');
   if (platform::FindFirstOf(field, 0, specials) == field.size()) {
-    // Fields are short: copied by a loop, not by a call.
     for (const char c : field) *out++ = c;
     return out;
   }

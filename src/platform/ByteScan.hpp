@@ -1,6 +1,6 @@
 // Finding the first of a few byte values in a text: the one scan of text for its delimiters, line
 // ends and quotes. Records and lines are mostly short runs of plain characters between such
-// bytes, so the scan looks at eight bytes at a time, without a call.
+// bytes, so the scan looks at eight bytes at a time.
 #pragma once
 
 #include <bit>

@@ -323,8 +323,7 @@ bool OutputTextFile::AddLine(std::size_t length) {
   } else {
     buffer_.Add(length);
   }
-  // The line end in one piece: every byte stored through a char pointer would have the buffer's
-  // size read back from memory again.
+  // The line end, CR LF.
   buffer_.Append(std::string_view("\r\n"));
   return buffer_.size() < ChunkSize || Flush();
 }
