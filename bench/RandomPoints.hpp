@@ -59,12 +59,10 @@ inline std::string MicroDegreesText(std::int64_t micro) {
 // The next point whose Carter location lies in the state: drawn in the bounding box of the grid
 // (36 deg 30 min to 39 deg 10 min north, 81 deg 56 min to 89 deg 35 min west) until one is in.
 inline MicroPoint NextPointInState(SplitMix64& random) {
-  NullSink sink;
   for (;;) {
     MicroPoint point{random.Between(36500000, 39166666), random.Between(81933334, 89583333)};
-    CarterLocation location;
-    if (LatLongToCarterLocation(sink, "", static_cast<double>(point.latitude) / 1e6,
-                                static_cast<double>(point.longitude) / 1e6, location)) {
+    if (ToCarterLocation({static_cast<double>(point.latitude) / 1e6,
+                          static_cast<double>(point.longitude) / 1e6})) {
       return point;
     }
   }

@@ -31,18 +31,15 @@ const Inputs& MakeInputs() {
   static const Inputs inputs = [] {
     Inputs made;
     carter::bench::SplitMix64 random(Seed);
-    NullSink sink;
-    std::string text;
     for (std::size_t i = 0; i < InputCount; ++i) {
       const auto point = carter::bench::NextPointInState(random);
       const double latitude = static_cast<double>(point.latitude) / 1e6;
       const double longitude = -static_cast<double>(point.longitude) / 1e6;
       made.latitudes.push_back(latitude);
       made.longitudes.push_back(longitude);
-      carter::LatLongToCarter(sink, "", latitude, longitude, false, text);
-      made.normalTexts.push_back(text);
-      carter::LatLongToCarter(sink, "", latitude, longitude, true, text);
-      made.expandedTexts.push_back(text);
+      made.normalTexts.push_back(carter::ToCarter({latitude, longitude}).value());
+      made.expandedTexts.push_back(
+          carter::ToCarter({latitude, longitude}, carter::TextForm::Expanded).value());
     }
     return made;
   }();
@@ -93,27 +90,28 @@ void BM_CarterToLatLongSectionFirst(benchmark::State& state) {
 }
 BENCHMARK(BM_CarterToLatLongSectionFirst);
 
-void RunLatLongToCarter(benchmark::State& state, bool expanded) {
+// The dialogue's conversion: the text written at a pointer, as into its result line.
+void RunLatLongToCarter(benchmark::State& state, carter::TextForm form) {
   const Inputs& inputs = MakeInputs();
   NullSink sink;
-  std::string text;
+  char text[carter::MaxCarterTextLength];
   std::size_t i = 0;
   for (auto _ : state) {
-    const bool ok = carter::LatLongToCarter(sink, "1", inputs.latitudes[i], inputs.longitudes[i],
-                                            expanded, text);
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(text.data());
+    const char* end =
+        carter::LatLongToCarter(sink, "1", inputs.latitudes[i], inputs.longitudes[i], form, text);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
     i = (i + 1) % inputs.latitudes.size();
   }
 }
 
 void BM_LatLongToCarterNormal(benchmark::State& state) {
-  RunLatLongToCarter(state, false);
+  RunLatLongToCarter(state, carter::TextForm::Normal);
 }
 BENCHMARK(BM_LatLongToCarterNormal);
 
 void BM_LatLongToCarterExpanded(benchmark::State& state) {
-  RunLatLongToCarter(state, true);
+  RunLatLongToCarter(state, carter::TextForm::Expanded);
 }
 BENCHMARK(BM_LatLongToCarterExpanded);
 
@@ -248,9 +246,7 @@ void BM_ReadLatLongRealText(benchmark::State& state) {
                                                  " -85.279740"};
   std::size_t i = 0;
   for (auto _ : state) {
-    double value = 0;
-    benchmark::DoNotOptimize(carter::ReadRealText(texts[i], value));
-    benchmark::DoNotOptimize(value);
+    benchmark::DoNotOptimize(carter::ParseReal(texts[i]));
     i = (i + 1) % texts.size();
   }
 }

@@ -34,9 +34,7 @@ int main(int argc, char** argv) {
   if (file == nullptr || count < 0) return Usage();
 
   carter::bench::SplitMix64 random(seed);
-  carter::bench::NullSink sink;
   std::string record;
-  std::string carterText;
   for (long long i = 1; i <= count; ++i) {
     const carter::bench::MicroPoint point = carter::bench::NextPointInState(random);
     const std::string latitude = carter::bench::MicroDegreesText(point.latitude);
@@ -52,8 +50,9 @@ int main(int argc, char** argv) {
       // The point as the program reads it from the latitude/longitude file.
       const double lat = *carter::ParseRealText(latitude);
       const double lon = *carter::ParseRealText(longitude);
-      if (!carter::LatLongToCarter(sink, "", lat, lon, false, carterText)) return 1;
-      record += carterText;
+      const carter::Result<std::string> carterText = carter::ToCarter({lat, lon});
+      if (!carterText) return 1;
+      record += carterText.value();
     }
     record += '\n';
     if (std::fwrite(record.data(), 1, record.size(), file) != record.size()) return 1;

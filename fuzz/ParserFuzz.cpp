@@ -23,9 +23,9 @@
 
 namespace {
 
-using carter::CarterFormat;
 using carter::CarterLocation;
 using carter::CarterTextLayout;
+using carter::Layout;
 using carter::fuzz::ExactText;
 using carter::fuzz::LineSink;
 using carter::fuzz::Require;
@@ -153,8 +153,8 @@ std::string Words(const std::vector<std::string>& lines) {
 void CheckPublicCalls(const Outcome& parsed, std::string_view text, bool converted, double latitude,
                       double longitude, const std::vector<std::string>& lines) {
   carter::ReadOptions options;
-  options.layout = parsed.layout.format == CarterFormat::FeetFirst ? carter::Layout::FeetFirst
-                                                                   : carter::Layout::SectionFirst;
+  options.layout = parsed.layout.format == Layout::FeetFirst ? carter::Layout::FeetFirst
+                                                             : carter::Layout::SectionFirst;
   options.lenient = true;
   const carter::Result<carter::LatLong> point = carter::ToLatLong(text, options);
   // The public calls read Unicode spaces as spaces and quote whole characters, where the dialogue
@@ -195,7 +195,7 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
   const ExactText exact(rawText);
   const std::string_view text = exact.View();
   const Outcome parsed = Parse(start, text);
-  const bool wasUndecided = start.format == CarterFormat::Undecided;
+  const bool wasUndecided = start.format == Layout::Auto;
 
   // The layout: decided by the first text, never changed afterwards.
   if (!wasUndecided) {
@@ -203,7 +203,7 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
     Require(!parsed.layout.programTerminated, "a decided layout ended the program", text);
   }
   if (parsed.layout.programTerminated) {
-    Require(wasUndecided && parsed.layout.format == CarterFormat::Undecided && !parsed.isRead,
+    Require(wasUndecided && parsed.layout.format == Layout::Auto && !parsed.isRead,
             "the program ended outside the detection of the first text", text);
     Require(EndsWithClosingLines(parsed.lines, text), "closing lines missing or wrong", text);
     // Only the failing scanner call of the detection comes before them.
@@ -211,7 +211,7 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
         parsed.lines.size() == 3 || (parsed.lines.size() == 4 && IsScannerLine(parsed.lines[0])),
         "lines before the closing lines", text);
   } else {
-    Require(parsed.layout.format != CarterFormat::Undecided, "the layout stayed undecided", text);
+    Require(parsed.layout.format != Layout::Auto, "the layout stayed undecided", text);
     if (parsed.isRead) {
       Require(parsed.lines.empty(), "a text that was read wrote lines", text);
       Require(InFieldRanges(parsed.location), "an accepted location is out of its ranges", text);
@@ -235,10 +235,10 @@ CarterTextLayout CheckText(const CarterTextLayout& start, std::string_view rawTe
   if (carter::detail::ReadWrittenForm(text, fast)) {
     CarterLocation scanned;
     carter::detail::Failure failure;
-    Require(carter::detail::ReadCarterTextByTokens(text, CarterFormat::FeetFirst, true, scanned,
-                                                   failure) &&
-                scanned == fast,
-            "the shortcut for written forms and the scanner disagree", text);
+    Require(
+        carter::detail::ReadCarterTextByTokens(text, Layout::FeetFirst, true, scanned, failure) &&
+            scanned == fast,
+        "the shortcut for written forms and the scanner disagree", text);
   }
 
   // The conversion: the parse's lines and then at most one of its own; the outputs as the
@@ -283,10 +283,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CarterTextLayout start;
   switch (reader.Byte() % 3) {
     case 1:
-      start.format = CarterFormat::FeetFirst;
+      start.format = Layout::FeetFirst;
       break;
     case 2:
-      start.format = CarterFormat::SectionFirst;
+      start.format = Layout::SectionFirst;
       break;
     default:
       break;

@@ -22,9 +22,9 @@
 
 namespace {
 
-using carter::CarterFormat;
 using carter::CarterLocation;
 using carter::CarterTextLayout;
+using carter::Layout;
 using carter::fuzz::ByteReader;
 using carter::fuzz::LineSink;
 using carter::fuzz::Require;
@@ -61,7 +61,7 @@ std::string Describe(double latitude, double longitude) {
   return text;
 }
 
-void ReadsBack(std::string_view text, CarterFormat start, const CarterLocation& expected) {
+void ReadsBack(std::string_view text, Layout start, const CarterLocation& expected) {
   CarterTextLayout layout;
   layout.format = start;
   LineSink sink;
@@ -69,7 +69,7 @@ void ReadsBack(std::string_view text, CarterFormat start, const CarterLocation& 
   const carter::fuzz::ExactText exact(text);
   const bool isRead = carter::ParseCarterText(layout, sink, "1", exact.View(), location);
   Require(isRead && sink.lines.empty(), "a written text does not read back", text);
-  Require(layout.format == CarterFormat::FeetFirst, "a written text is not feet first", text);
+  Require(layout.format == Layout::FeetFirst, "a written text is not feet first", text);
   Require(location == expected, "a written text reads back to another location", text);
 }
 
@@ -88,16 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   LineSink sink;
   CarterLocation location;
-  const bool isFound =
-      carter::LatLongToCarterLocation(sink, Identifier, latitude, longitude, location);
+  carter::detail::Failure failure;
+  const bool isFound = carter::detail::LatLongToLocation(latitude, longitude, location, failure);
+  if (!isFound) carter::detail::Report(sink, Identifier, failure);
+  // The dialogue's Carter text, emptied when the point has none.
+  const auto dialogueText = [&](LineSink& lines, carter::TextForm form, std::string& text) {
+    char buffer[carter::MaxCarterTextLength];
+    const char* end = carter::LatLongToCarter(lines, Identifier, latitude, longitude, form, buffer);
+    text.assign(buffer, static_cast<std::size_t>(end == nullptr ? 0 : end - buffer));
+    return end != nullptr;
+  };
   std::string normal = "not empty";
   std::string expanded = "not empty";
   LineSink normalSink;
   LineSink expandedSink;
-  const bool isNormal =
-      carter::LatLongToCarter(normalSink, Identifier, latitude, longitude, false, normal);
-  const bool isExpanded =
-      carter::LatLongToCarter(expandedSink, Identifier, latitude, longitude, true, expanded);
+  const bool isNormal = dialogueText(normalSink, carter::TextForm::Normal, normal);
+  const bool isExpanded = dialogueText(expandedSink, carter::TextForm::Expanded, expanded);
   Require(isNormal == isFound && isExpanded == isFound, "the text and the location disagree",
           point);
   const carter::Result<std::string> publicNormal = carter::ToCarter({latitude, longitude});
@@ -133,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               expanded[25] == '-',
           "the two forms differ", normal + " | " + expanded);
 
-  for (const CarterFormat start : {CarterFormat::Undecided, CarterFormat::FeetFirst}) {
+  for (const Layout start : {Layout::Auto, Layout::FeetFirst}) {
     ReadsBack(normal, start, location);
     ReadsBack(expanded, start, location);
   }

@@ -91,7 +91,7 @@ TEST(RealText, AcceptsTheRule) {
   }
 }
 
-// Plain decimal texts, read in one pass up to 15 digits and by the full reading beyond, have
+// Plain decimal texts, read exactly up to 2^53 and by the correctly rounding path beyond, have
 // the correctly rounded value of their digits on both sides of that limit.
 TEST(RealText, PlainDecimalsAreCorrectlyRoundedAtEveryLength) {
   const char* cases[] = {
@@ -205,9 +205,9 @@ std::optional<double> ReferenceRealText(std::string_view text) {
 }
 
 // Reproducible texts near the real text rule: spaces, a sign, whole digits, a point, decimals and
-// an exponent, each there or not, up to 18 digits (across the 15 digits read in one pass), and
+// an exponent, each there or not, up to 18 digits (across the 2^53 of a value read exactly), and
 // one text in three with a character changed, added or taken away (characters just beside the
-// digits, and bytes above 0x7F, test the reading of 8 decimals at once). Each text lies in a
+// digits, and bytes above 0x7F). Each text lies in a
 // heap block of its own length, so a sanitizer build sees a read past its end. The same
 // acceptance as the reference, and the same bits of the value, zeros' signs included.
 TEST(RealText, AgreesWithFromCharsOnManyTexts) {
@@ -247,13 +247,12 @@ TEST(RealText, AgreesWithFromCharsOnManyTexts) {
     const auto exact = std::make_unique<char[]>(text.size() + (text.empty() ? 1 : 0));
     std::copy(text.begin(), text.end(), exact.get());
     const std::string_view view(exact.get(), text.size());
-    double value = 0;
-    const bool read = ReadRealText(view, value);
+    const std::optional<double> value = ParseRealText(view);
     const std::optional<double> expected = ReferenceRealText(text);
-    ASSERT_EQ(read, expected.has_value()) << '"' << text << '"';
-    if (read) {
-      ASSERT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(*expected))
-          << '"' << text << "\" read as " << value << ", not " << *expected;
+    ASSERT_EQ(value.has_value(), expected.has_value()) << '"' << text << '"';
+    if (value) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(*value), std::bit_cast<std::uint64_t>(*expected))
+          << '"' << text << "\" read as " << *value << ", not " << *expected;
     }
   }
 }
@@ -446,12 +445,45 @@ TEST(RealWriting, RandomRealsAndNearHalvesAreTheReferenceWithAnyDecimals) {
       above = std::nextafter(above, 0x1p32);
     }
   }
-  for (const double value : {0.0, 0x1p-1074, 4.9999999e-7, 5e-7, 999.9999995, 999.999999,
-                             99.9999995, 9.9999995, 0x1p32 - 0x1p-20, 0x1p53, 0x1p63 - 1024.0,
-                             0x1p63, 0x1p64, 1.7976931348623157e308, 0.5, 1.5, 2.5}) {
+  for (const double value : {0.0,
+                             0x1p-1074,
+                             4.9999999e-7,
+                             5e-7,
+                             999.9999995,
+                             999.999999,
+                             99.9999995,
+                             9.9999995,
+                             0x1p32 - 0x1p-20,
+                             0x1p53,
+                             0x1p63 - 1024.0,
+                             0x1p63,
+                             0x1p64,
+                             1.7976931348623157e308,
+                             0.5,
+                             1.5,
+                             2.5,
+                             9.99999951,
+                             99.99999951,
+                             0.99999999999999994,
+                             9.5,
+                             99.5,
+                             0.03125,
+                             0.0312}) {
     for (int decimals = 0; decimals <= MaxDegreesDecimals; ++decimals) {
       EXPECT_TRUE(WritesTheReference(value, decimals));
       EXPECT_TRUE(WritesTheReference(-value, decimals));
+    }
+  }
+}
+
+TEST(RealWriting, AroundTheEndOfTheQuickRounding) {
+  // Values whose product by 10^decimals lies near 2^52, on both sides.
+  for (int decimals = 0; decimals <= MaxDegreesDecimals; ++decimals) {
+    double value = 0x1p52 / std::pow(10.0, decimals);
+    for (int step = 0; step < 40; ++step) value = std::nextafter(value, 0.0);
+    for (int step = 0; step < 80; ++step) {
+      ASSERT_TRUE(WritesTheReference(value, decimals));
+      value = std::nextafter(value, 0x1p63);
     }
   }
 }
@@ -463,10 +495,15 @@ TEST(RealWriting, DecimalsOutsideTheRangeAreTheNearestCount) {
 }
 
 TEST(Padding, RightAlignsAndNeverCuts) {
-  EXPECT_EQ(PadLeft("1", 5), "    1");
-  EXPECT_EQ(PadLeft("123456", 5), "123456");
-  EXPECT_EQ(PadLeft("7", 4, '0'), "0007");
-  EXPECT_EQ(PadLeft("", 2), "  ");
+  const auto padded = [](std::string_view text, std::size_t width, char fill = ' ') {
+    std::string out = "at ";
+    AppendPadLeft(out, text, width, fill);
+    return out;
+  };
+  EXPECT_EQ(padded("1", 5), "at     1");
+  EXPECT_EQ(padded("123456", 5), "at 123456");
+  EXPECT_EQ(padded("7", 4, '0'), "at 0007");
+  EXPECT_EQ(padded("", 2), "at   ");
   EXPECT_EQ(IntegerText(-12), "-12");
   EXPECT_EQ(IntegerText(40000), "40000");
 }

@@ -50,18 +50,19 @@ Error Unreadable(std::string_view text) {
 Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode outOfRange,
                         std::string_view outOfRangeText) {
   if (rest.empty() || OnlySeparators(rest)) return 0.0;
-  double value = 0;
-  if (!ReadRealText(TakeWord(rest), value)) return Unreadable(text);
-  if (!(value >= 0 && value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
-  return value;
+  const std::optional<double> value = ParseRealText(TakeWord(rest));
+  if (!value) return Unreadable(text);
+  if (!(*value >= 0 && *value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
+  return *value;
 }
 
 // The carter dialogue's rule.
 Result<double> DialogueAngle(std::string_view text) {
-  double degrees = 0;
-  if (ReadRealText(text, degrees)) return degrees;
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
   std::string_view rest = text;
-  if (!ReadRealText(TakeWord(rest), degrees)) return Unreadable(text);
+  const std::optional<double> first = ParseRealText(TakeWord(rest));
+  if (!first) return Unreadable(text);
+  double degrees = *first;
   // A degrees value of zero is not below zero: "-0 30" is positive.
   double sign = 1;
   if (degrees < 0) {
@@ -126,8 +127,7 @@ std::string WithSignsAsSpaces(std::string_view text) {
 // The angle as people and spreadsheets write it, by the dialogue's rule after the signs, spaces
 // and hemisphere letter around its numbers are read; messages name the kind.
 Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
-  double value = 0;
-  if (ReadRealText(text, value)) return value;
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
   const bool isLatitude = options.kind == AngleKind::Latitude;
   const auto bad = [&](std::string_view problem, ErrorCode code = ErrorCode::AngleUnreadable) {
     std::string message = isLatitude ? "Bad input for latitude, " : "Bad input for longitude, ";
@@ -193,9 +193,8 @@ Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
     const ErrorCode code = reading.error().code;
     return code == ErrorCode::AngleUnreadable ? bad({}) : bad(reading.error().message, code);
   }
-  value = reading.value();
-  if (hemisphere == 'W' && value > 0) value = -value;
-  return value;
+  if (hemisphere == 'W' && reading.value() > 0) return -reading.value();
+  return reading.value();
 }
 
 }  // namespace

@@ -31,10 +31,6 @@ constexpr std::array<std::string_view, 26> ErrorCodeNames = {
 // clang-format on
 static_assert(static_cast<std::size_t>(LastErrorCode) == ErrorCodeNames.size() - 1);
 
-Layout ToLayout(CarterFormat format) {
-  return format == CarterFormat::FeetFirst ? Layout::FeetFirst : Layout::SectionFirst;
-}
-
 // A bad character quoted whole (its own failure, or the reason an element is not found): the
 // parser quotes one byte, which of a character beyond ASCII is
 // only its first. No character beyond ASCII belongs to Carter text, so the parser stops at the
@@ -50,47 +46,30 @@ void QuoteWholeCharacter(std::string_view text, detail::Failure& failure) {
   failure.text = detail::QuotedText(BadCharacterText, detail::CharacterAt(from));
 }
 
-// ParseCarter into location, the failure as a value. The calls below use it rather than
-// ParseCarter, whose Result would come back through memory only to be read again at once.
+// ParseCarter into location, the failure as a value.
 bool ReadText(std::string_view text, ReadOptions options, CarterLocation& location,
               detail::Failure& failure) {
-  // A text in a form that carter writes is read at its places. The probe tells every such text
-  // feet first, so it is not asked.
-  if (options.layout != Layout::SectionFirst && detail::ReadWrittenForm(text, location)) {
-    return true;
-  }
   // Texts from spreadsheets and web pages: a no-break space and the like is a space.
   std::string plain;
   text = detail::WithPlainSpaces(text, plain);
-  CarterFormat format =
-      options.layout == Layout::FeetFirst ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
-  if (options.layout == Layout::Auto) {
-    const std::optional<CarterFormat> detected = detail::ProbeFormat(text, failure);
-    if (!detected) return false;
-    format = *detected;
-  }
-  if (detail::ReadCarterTextByTokens(text, format, options.lenient, location, failure)) return true;
+  if (detail::ReadCarterText(text, options.layout, options.lenient, location, failure)) return true;
   QuoteWholeCharacter(text, failure);
   return false;
 }
 
-// The text of a location whose fields are in range. Written straight into the string: a copy
-// from a buffer would read back at once the small pieces just stored there, and wait for them.
+// The text of a location whose fields are in range.
 std::string CarterString(const CarterLocation& location, TextForm form) {
-  std::string text(MaxCarterTextLength, ' ');
-  const char* end = WriteCarter(text.data(), location, form);
-  text.resize(static_cast<std::size_t>(end - text.data()));
-  return text;
+  char text[MaxCarterTextLength];
+  return std::string(text, WriteCarter(text, location, form));
 }
 
-// The point of a location whose fields are in range. Taken in registers: written through
-// references, the two doubles would be read back at once as one piece, and wait for the stores.
+// The point of a location whose fields are in range.
 Result<LatLong> PointOf(const CarterLocation& location) {
   detail::Failure failure;
-  bool converted = false;
-  const detail::Degrees point = detail::LocationToDegrees(location, failure, converted);
-  if (!converted) return detail::ToError(std::move(failure));
-  return LatLong{point.latitude, point.longitude};
+  bool isConverted = false;
+  const LatLong point = detail::LocationToPoint(location, failure, isConverted);
+  if (!isConverted) return detail::ToError(std::move(failure));
+  return point;
 }
 
 }  // namespace
@@ -112,9 +91,9 @@ bool SectionInState(int letterIndex, int number) {
 
 Result<Layout> DetectLayout(std::string_view text) {
   detail::Failure failure;
-  const std::optional<CarterFormat> format = detail::ProbeFormat(text, failure);
-  if (!format) return detail::ToError(std::move(failure));
-  return ToLayout(*format);
+  const std::optional<Layout> layout = detail::ProbeFormat(text, failure);
+  if (!layout) return detail::ToError(std::move(failure));
+  return *layout;
 }
 
 Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
@@ -166,14 +145,18 @@ std::vector<RowError> ToLatLongMany(const std::string_view* texts, std::size_t c
                                     double* latitudes, double* longitudes, ReadOptions options) {
   std::vector<RowError> errors;
   for (std::size_t row = 0; row < count; ++row) {
-    const Result<LatLong> point = ToLatLong(texts[row], options);
-    if (point) {
-      latitudes[row] = point.value().latitude;
-      longitudes[row] = point.value().longitude;
-    } else {
-      latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
-      errors.push_back({row, point.error()});
+    detail::Failure failure;
+    CarterLocation location;
+    bool isConverted = false;
+    // Each row's point straight into its columns, without a Result of its own.
+    if (ReadText(texts[row], options, location, failure)) {
+      const LatLong point = detail::LocationToPoint(location, failure, isConverted);
+      latitudes[row] = point.latitude;
+      longitudes[row] = point.longitude;
     }
+    if (isConverted) continue;
+    latitudes[row] = longitudes[row] = std::numeric_limits<double>::quiet_NaN();
+    errors.push_back({row, detail::ToError(std::move(failure))});
   }
   return errors;
 }
@@ -183,14 +166,15 @@ std::vector<RowError> ToCarterMany(const double* latitudes, const double* longit
                                    std::size_t* lengths) {
   std::vector<RowError> errors;
   for (std::size_t row = 0; row < count; ++row) {
-    const Result<CarterLocation> location = ToCarterLocation({latitudes[row], longitudes[row]});
+    detail::Failure failure;
+    CarterLocation location;
     lengths[row] = 0;
-    if (!location) {
-      errors.push_back({row, location.error()});
+    if (!detail::LatLongToLocation(latitudes[row], longitudes[row], location, failure)) {
+      errors.push_back({row, detail::ToError(std::move(failure))});
       continue;
     }
     char* const text = texts + row * MaxCarterTextLength;
-    lengths[row] = static_cast<std::size_t>(WriteCarter(text, location.value(), form) - text);
+    lengths[row] = static_cast<std::size_t>(WriteCarter(text, location, form) - text);
   }
   return errors;
 }

@@ -3,14 +3,12 @@
 #include "carter/CarterText.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include "carter/Grid.hpp"
 #include "carter/NumberText.hpp"
-#include "carter/WrittenForm.hpp"
 
 namespace carter {
 
@@ -26,10 +24,8 @@ constexpr double WestBound = 89.58333333;
 constexpr int WestColumnEastLine = 5374;
 
 // Fills failure with the line of a latitude or longitude outside the state and returns false.
-// Kept out of line, like FailNotInState, so that the usual path of LatLongToLocation needs no
-// stack frame for a Failure of its own.
-[[gnu::noinline, gnu::cold]] bool FailOutside(detail::Failure& failure, ErrorCode code,
-                                              std::string_view what, double value) {
+[[gnu::cold]] bool FailOutside(detail::Failure& failure, ErrorCode code, std::string_view what,
+                               double value) {
   std::string text(what);
   AppendRealText(text, value);
   text += " is outside of Kentucky";
@@ -37,8 +33,7 @@ constexpr int WestColumnEastLine = 5374;
   return false;
 }
 
-[[gnu::noinline, gnu::cold]] bool FailNotInState(detail::Failure& failure, int letterIndex,
-                                                 int number) {
+[[gnu::cold]] bool FailNotInState(detail::Failure& failure, int letterIndex, int number) {
   failure = detail::NotInStateFailure(letterIndex, number);
   return false;
 }
@@ -64,73 +59,45 @@ void NearerLine(double feet, double fraction, char firstLine, char secondLine,
   }
 }
 
-// Writes a Carter text at out, a piece at a time.
-class TextBuilder {
- public:
-  explicit TextBuilder(char* out) : out_(out) {}
-  // The texts added are a few characters long: a loop costs less than a call of memcpy.
-  void Add(std::string_view text) {
-    for (const char c : text) *out_++ = c;
-  }
-  void Add(char c) { *out_++ = c; }
-  // Right-aligned in width with fill in front; a longer text is added whole.
-  void AddPadded(std::string_view text, std::size_t width, char fill) {
-    for (std::size_t i = text.size(); i < width; ++i) Add(fill);
-    Add(text);
-  }
-  // A number 0..32767 in decimal, zero-filled to width; a longer one is added whole.
-  void AddNumber(int value, std::size_t width) {
-    if (width == 2 && value >= 0 && value < 100) {
-      AddTwoDigits(value);
-      return;
-    }
-    if (width == 4 && value >= 0 && value < 10000) {
-      AddTwoDigits(value / 100);
-      AddTwoDigits(value % 100);
-      return;
-    }
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    AddPadded(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), width, '0');
-  }
-  char* End() const { return out_; }
-
- private:
-  void AddTwoDigits(int value) {
-    detail::WriteTwoDigits(out_, static_cast<unsigned>(value));
-    out_ += 2;
-  }
-
-  char* out_;
-};
-
-// A location whose footages have at most four digits, written at the places of its form: the
-// pattern first, then every piece over its place. The form is a template argument, so that the
-// pattern's length is known and its copy a few moves instead of a call of memmove.
-template <const detail::WrittenForm& form>
-char* WriteAtPlaces(char* out, const CarterLocation& location) {
-  std::copy_n(form.pattern.data(), form.pattern.size(), out);
-  // The fields are in range: the footages 0..9999, section and number below 100. Unsigned, the
-  // division by 100 needs no sign correction.
-  const auto putNumber = [out](std::size_t at, int value, int digits) {
-    auto rest = static_cast<unsigned>(value);
-    if (digits == 4) {
-      detail::WriteTwoDigits(out + at, rest / 100);
-      rest %= 100;
-      at += 2;
-    }
-    detail::WriteTwoDigits(out + at, rest);
+// The Carter text of a location whose fields are in range, at out; returns the end. Normal
+// "2427FNL0967FWL22 M54"; the expanded form has a space in front of each "F", " x " between the
+// pairs, a space after the second "L" and hyphens around the row letters: "2427 FNL x 0967 FWL
+// 22- M-54". A footage of 10000 feet or more has five digits, and pushes what follows along.
+char* WriteCarterText(char* out, const CarterLocation& location, TextForm form) {
+  const bool expanded = form == TextForm::Expanded;
+  const auto addTwoDigits = [&out](int value) {
+    detail::WriteTwoDigits(out, static_cast<unsigned>(value));
+    out += 2;
   };
-  putNumber(0, location.nsFootage, 4);
-  out[form.nsLine] = location.nsLine;
-  putNumber(form.ewFootage, location.ewFootage, 4);
-  out[form.ewLine] = location.ewLine;
-  putNumber(form.section, location.section, 2);
+  // A footage pair: "0823FNL", expanded "0823 FNL".
+  const auto addPair = [&](int footage, char line) {
+    if (footage >= 10000) {
+      *out++ = static_cast<char>('0' + footage / 10000);
+      footage %= 10000;
+    }
+    addTwoDigits(footage / 100);
+    addTwoDigits(footage % 100);
+    if (expanded) *out++ = ' ';
+    *out++ = 'F';
+    *out++ = line;
+    *out++ = 'L';
+  };
+  addPair(location.nsFootage, location.nsLine);
+  if (expanded) {
+    *out++ = ' ';
+    *out++ = 'x';
+    *out++ = ' ';
+  }
+  addPair(location.ewFootage, location.ewLine);
+  if (expanded) *out++ = ' ';
+  addTwoDigits(location.section);
+  if (expanded) *out++ = '-';
   const std::string_view letters = SectionLetters[static_cast<std::size_t>(location.letterIndex)];
-  out[form.letters] = letters.size() == 2 ? letters.front() : ' ';
-  out[form.letters + 1] = letters.back();
-  putNumber(form.number, location.number, 2);
-  return out + form.pattern.size();
+  *out++ = letters.size() == 2 ? letters.front() : ' ';
+  *out++ = letters.back();
+  if (expanded) *out++ = '-';
+  addTwoDigits(location.number);
+  return out;
 }
 
 bool FailInvalid(detail::Failure& failure, std::string_view what) {
@@ -142,43 +109,11 @@ bool FailInvalid(detail::Failure& failure, std::string_view what) {
 // + 2 + 1 + 2 + 1 + 2 characters.
 static_assert(MaxCarterTextLength >= 30);
 
-// A location with a footage of five digits. Kept out of WriteCarter, so that its usual path
-// needs no stack frame of its own.
-[[gnu::noinline]] char* WriteByPieces(char* out, const CarterLocation& location, bool expanded) {
-  const std::string_view rowLetters =
-      SectionLetters[static_cast<std::size_t>(location.letterIndex)];
-
-  // Longer footages push the pieces after them along: each piece after the one before. Normal
-  // form "10823FNL0250FWL06 U38"; the expanded form has a space in front of each "F", " x "
-  // between the pairs, a space after the second "L" and hyphens around the row letters:
-  // "10823 FNL x 0250 FWL 06- U-38". The separators go in a character at a time.
-  TextBuilder text(out);
-  // A footage pair: "0823FNL", expanded "0823 FNL".
-  const auto addPair = [&text, expanded](int footage, char line) {
-    text.AddNumber(footage, 4);
-    if (expanded) text.Add(' ');
-    text.Add('F');
-    text.Add(line);
-    text.Add('L');
-  };
-  addPair(location.nsFootage, location.nsLine);
-  if (expanded) text.Add(" x ");
-  addPair(location.ewFootage, location.ewLine);
-  if (expanded) text.Add(' ');
-  text.AddNumber(location.section, 2);
-  if (expanded) text.Add('-');
-  text.AddPadded(rowLetters, 2, ' ');
-  if (expanded) text.Add('-');
-  text.AddNumber(location.number, 2);
-  return text.End();
-}
-
 }  // namespace
 
 MinutesAndFraction SplitMinutes(double degrees) {
   const double minutes = degrees * 60.0;
-  // Every point of the state: the conversion to int truncates, and costs less than std::trunc,
-  // which the processors carter is built for have no instruction for.
+  // Every point of the state: the conversion to int truncates toward zero.
   if (minutes >= 0.0 && minutes < 0x1p31) {
     const auto wholeMinutes = static_cast<int>(minutes);
     return {wholeMinutes, minutes - static_cast<double>(wholeMinutes)};
@@ -239,12 +174,6 @@ const char* LocationFault(const CarterLocation& location) {
   return nullptr;
 }
 
-std::size_t CarterTextLength(const CarterLocation& location, TextForm form) {
-  const WrittenForm& written = form == TextForm::Expanded ? ExpandedForm : NormalForm;
-  return written.pattern.size() + (location.nsFootage >= 10000 ? 1 : 0) +
-         (location.ewFootage >= 10000 ? 1 : 0);
-}
-
 bool CheckLocation(const CarterLocation& location, Failure& failure) {
   const char* const fault = LocationFault(location);
   return fault == nullptr || FailInvalid(failure, fault);
@@ -254,62 +183,18 @@ bool CheckLocation(const CarterLocation& location, Failure& failure) {
 
 char* WriteCarter(char* out, const CarterLocation& location, TextForm form) {
   if (detail::LocationFault(location) != nullptr) return nullptr;
-  const bool expanded = form == TextForm::Expanded;
-  // Every location carter finds from a latitude and longitude has footages of four digits.
-  if (location.nsFootage < 10000 && location.ewFootage < 10000) {
-    return expanded ? WriteAtPlaces<detail::ExpandedForm>(out, location)
-                    : WriteAtPlaces<detail::NormalForm>(out, location);
-  }
-  return WriteByPieces(out, location, expanded);
+  return WriteCarterText(out, location, form);
 }
 
-bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
-                             double longitude, CarterLocation& location) {
-  detail::Failure failure;
-  if (detail::LatLongToLocation(latitude, longitude, location, failure)) return true;
-  detail::Report(messages, identifier, failure);
-  return false;
-}
-
-namespace {
-
-// The Carter text of the point at out, its end; nullptr, with the failure reported, when the
-// point has none. Inline in both LatLongToCarter, so that the string's one adds no call.
-[[gnu::always_inline]] inline char* WritePointText(MessageSink& messages,
-                                                   std::string_view identifier, double latitude,
-                                                   double longitude, bool expanded, char* out) {
+char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
+                      double longitude, TextForm form, char* out) {
   CarterLocation location;
   detail::Failure failure;
   if (!detail::LatLongToLocation(latitude, longitude, location, failure)) {
     detail::Report(messages, identifier, failure);
     return nullptr;
   }
-  // A footage from the nearer line is at most half a 1-minute section, some 3036 feet: four
-  // digits, so the text is its form's pattern, written at its places without the range tests.
-  return expanded ? WriteAtPlaces<detail::ExpandedForm>(out, location)
-                  : WriteAtPlaces<detail::NormalForm>(out, location);
-}
-
-}  // namespace
-
-char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                      double longitude, bool expanded, char* out) {
-  return WritePointText(messages, identifier, latitude, longitude, expanded, out);
-}
-
-bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                     double longitude, bool expanded, std::string& carterText) {
-  // Written straight into carterText, which keeps its length from call to call, so that the
-  // resize does nothing; a copy from a buffer would read back at once the small pieces just
-  // stored there, and wait for them.
-  const detail::WrittenForm& form = expanded ? detail::ExpandedForm : detail::NormalForm;
-  carterText.resize(form.pattern.size());
-  if (WritePointText(messages, identifier, latitude, longitude, expanded, carterText.data()) !=
-      nullptr) {
-    return true;
-  }
-  carterText.clear();
-  return false;
+  return WriteCarterText(out, location, form);
 }
 
 }  // namespace carter

@@ -21,24 +21,17 @@ struct MinutesAndFraction {
 
 MinutesAndFraction SplitMinutes(double degrees);
 
-// The Carter location holding the point; the longitude's sign is ignored. On failure writes one
-// line (longitude, latitude or not-in-state) and returns false. Latitudes south of row A
-// (36.48333333 up to 36.5) are refused with the latitude line, like those outside the bounds.
-bool LatLongToCarterLocation(MessageSink& messages, std::string_view identifier, double latitude,
-                             double longitude, CarterLocation& location);
-
-// The Carter text of the point; carterText is emptied first and stays empty on failure.
-bool LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                     double longitude, bool expanded, std::string& carterText);
-// The same written at out, which has room for MaxCarterTextLength characters: the end of the
-// text, or nullptr on failure.
+// The Carter text of the point, for the dialogue, at out, which has room for
+// MaxCarterTextLength characters: the end of the text; nullptr, with the failure's line written
+// (longitude, latitude or not-in-state), when the point has no Carter location.
 char* LatLongToCarter(MessageSink& messages, std::string_view identifier, double latitude,
-                      double longitude, bool expanded, char* out);
+                      double longitude, TextForm form, char* out);
 
 namespace detail {
 
-// LatLongToCarterLocation with its failure as a value: the same tests; location is left as it
-// was on failure.
+// The Carter location holding the point, footages from the nearer lines of its 1-minute
+// section; the longitude's sign is ignored. Latitudes south of row A (36.48333333 up to 36.5)
+// are refused like those outside the bounds. On failure location is left as it was.
 bool LatLongToLocation(double latitude, double longitude, CarterLocation& location,
                        Failure& failure);
 
@@ -46,10 +39,6 @@ bool LatLongToLocation(double latitude, double longitude, CarterLocation& locati
 // E or W, section 1..25, letterIndex 0..32, number 0..91); else an InvalidLocation failure
 // naming the first field outside.
 bool CheckLocation(const CarterLocation& location, Failure& failure);
-// The length of the text WriteCarter writes for a location whose fields are in range: the form's
-// pattern, and a character more for each footage of five digits.
-std::size_t CarterTextLength(const CarterLocation& location, TextForm form);
-
 // What is out of range in a location, in the words of CheckLocation's failure; nullptr when
 // nothing is.
 const char* LocationFault(const CarterLocation& location);

@@ -14,15 +14,12 @@ bool InRange(NumberRange range, int number) {
   return range.first <= number && number <= range.last;
 }
 
-// The failures of LocationToDegrees, kept out of line so that its usual path needs no stack
-// frame for a Failure of its own.
-[[gnu::noinline, gnu::cold]] void Fail(detail::Failure& failure, ErrorCode code,
-                                       std::string_view text) {
+// The failures of LocationToPoint, rare.
+[[gnu::cold]] void Fail(detail::Failure& failure, ErrorCode code, std::string_view text) {
   failure = {code, std::string(text), {}};
 }
 
-[[gnu::noinline, gnu::cold]] void FailNotInState(detail::Failure& failure, int letterIndex,
-                                                 int number) {
+[[gnu::cold]] void FailNotInState(detail::Failure& failure, int letterIndex, int number) {
   failure = detail::NotInStateFailure(letterIndex, number);
 }
 
@@ -50,8 +47,8 @@ Failure NotInStateFailure(int letterIndex, int number) {
       ErrorCode::NotInState, QuotedText("5-minute section, ", section, ", is not in Kentucky"), {}};
 }
 
-Degrees LocationToDegrees(const CarterLocation& location, Failure& failure, bool& converted) {
-  converted = false;
+LatLong LocationToPoint(const CarterLocation& location, Failure& failure, bool& isConverted) {
+  isConverted = false;
   if (!IsSectionInState(location.letterIndex, location.number)) {
     FailNotInState(failure, location.letterIndex, location.number);
     return {};
@@ -87,33 +84,21 @@ Degrees LocationToDegrees(const CarterLocation& location, Failure& failure, bool
   }
   const double westOfEastLine = location.ewLine == 'W' ? feetEastWest - location.ewFootage
                                                        : static_cast<double>(location.ewFootage);
-  converted = true;
+  isConverted = true;
   return {latitude, -(static_cast<double>(eastLine) / 60.0 +
                       ((westOfEastLine / feetEastWest) * 60.0) / 3600.0)};
 }
 
-bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
-                       Failure& failure) {
-  bool converted = false;
-  const Degrees point = LocationToDegrees(location, failure, converted);
-  latitude = point.latitude;
-  longitude = point.longitude;
-  return converted;
-}
-
 }  // namespace detail
-
-bool SectionInState(MessageSink& messages, std::string_view identifier, int letterIndex,
-                    int number) {
-  if (detail::IsSectionInState(letterIndex, number)) return true;
-  detail::Report(messages, identifier, detail::NotInStateFailure(letterIndex, number));
-  return false;
-}
 
 bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
                              const CarterLocation& location, double& latitude, double& longitude) {
   detail::Failure failure;
-  if (detail::LocationToLatLong(location, latitude, longitude, failure)) return true;
+  bool isConverted = false;
+  const LatLong point = detail::LocationToPoint(location, failure, isConverted);
+  latitude = point.latitude;
+  longitude = point.longitude;
+  if (isConverted) return true;
   detail::Report(messages, identifier, failure);
   return false;
 }

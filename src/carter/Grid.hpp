@@ -175,15 +175,9 @@ inline constexpr std::array<std::array<NumberRange, 2>, 33> NumbersInState = {{
 
 // clang-format on
 
-// Whether the 5-minute section (row letterIndex, number) lies in the state. Otherwise writes
-// "5-minute section, \"C-3\", is not in Kentucky at id " + identifier and returns false; a row
-// index outside 0..32 is named "?".
-bool SectionInState(MessageSink& messages, std::string_view identifier, int letterIndex,
-                    int number);
-
-// Latitude (north positive) and longitude (west negative) of a Carter location. On failure
-// writes one line and returns false; latitude and longitude are then 0, except after an
-// east/west footage failure, which leaves the computed latitude. A 1-minute section outside
+// Latitude (north positive) and longitude (west negative) of a Carter location, for the dialogue.
+// On failure writes one line and returns false; latitude and longitude are then 0, except after
+// an east/west footage failure, which leaves the computed latitude. A 1-minute section outside
 // 1..25 is refused with "Error: 1-minute section number out of range at id " + identifier.
 bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
                              const CarterLocation& location, double& latitude, double& longitude);
@@ -193,23 +187,14 @@ namespace detail {
 // Whether the 5-minute section (row letterIndex, any int; number) lies in the state.
 bool IsSectionInState(int letterIndex, int number);
 
-// The not-in-state failure of a 5-minute section: "5-minute section, \"C-3\", is not in Kentucky".
+// The not-in-state failure of a 5-minute section: "5-minute section, \"C-3\", is not in Kentucky";
+// a row index outside 0..32 is named "?".
 Failure NotInStateFailure(int letterIndex, int number);
 
-// CarterLocationToLatLong with its failure as a value: the same tests, the same outputs.
-bool LocationToLatLong(const CarterLocation& location, double& latitude, double& longitude,
-                       Failure& failure);
-
-// A latitude and longitude as a value: two doubles, handed back in registers.
-struct Degrees {
-  double latitude = 0.0;
-  double longitude = 0.0;
-};
-
-// LocationToLatLong with the point as the value, for callers that keep it in registers rather
-// than read it back from memory just written: sets converted, fills failure when it is false,
-// and returns what LocationToLatLong leaves in latitude and longitude.
-Degrees LocationToDegrees(const CarterLocation& location, Failure& failure, bool& converted);
+// The point of a location: the one conversion of Carter locations. Sets isConverted, and fills
+// failure when it is false; the point is then 0, except after an east/west footage failure,
+// which leaves the computed latitude.
+LatLong LocationToPoint(const CarterLocation& location, Failure& failure, bool& isConverted);
 
 }  // namespace detail
 

@@ -1,11 +1,10 @@
 // Number texts: the one implementation of the integer text rule, the real text rule and the
-// writing of reals with 6 decimals. Nothing here looks at the locale: digits and the decimal
+// writing of reals in fixed notation. Nothing here looks at the locale: digits and the decimal
 // point are always the ASCII ones.
 #include "carter/NumberText.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -69,12 +68,11 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
 }
 
 // The value of a real text's mantissa (its digits and point, no sign) and exponent, correctly
-// rounded, for the texts QuickDecimal cannot read; kept out of ParseRealText, which reads the
-// common texts without it. Where the standard library has no from_chars for doubles (or
-// CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point so that the
-// locale has no say; the two give the same bits.
-[[gnu::noinline]] std::optional<double> SlowDecimal(std::string_view mantissa, long exponent,
-                                                    bool negative, bool significantBeforePoint) {
+// rounded, for the texts QuickDecimal cannot read. Where the standard library has no from_chars for
+// doubles (or CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point
+// so that the locale has no say; the two give the same bits.
+std::optional<double> SlowDecimal(std::string_view mantissa, long exponent, bool negative,
+                                  bool significantBeforePoint) {
   // The digits, without the point, and the exponent of their last digit.
   std::string number;
   number.reserve(mantissa.size() + 24);
@@ -111,79 +109,9 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
   return negative ? -value : value;
 }
 
-}  // namespace
-
-namespace {
-
-// 10^count as integers, count 0..8: the factor that makes room for count decimals.
-constexpr std::array<std::uint64_t, 9> DecimalShifts = {1,      10,      100,      1000,     10000,
-                                                        100000, 1000000, 10000000, 100000000};
-
-// The value of 8 digits, each a byte of 0..9, the first in the lowest: pairs, then fours, then
-// all eight, each step one multiplication.
-constexpr std::uint64_t EightDigitsValue(std::uint64_t digits) {
-  digits = (digits * (10 * 256 + 1)) >> 8;
-  digits = ((digits & 0x00FF00FF00FF00FF) * (100 * 65536 + 1)) >> 16;
-  return ((digits & 0x0000FFFF0000FFFF) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
-}
-
-// The decimals of a text, the last count (1..8) of its at least 8 characters, read at once from
-// the 8 characters at its end. Each byte xor '0' is 0..9 just for a digit; the bytes in front of
-// the decimals are cleared, to read as leading zeros. Nothing when one of the decimals is no digit.
-std::optional<std::uint64_t> LastDecimals(std::string_view text, std::size_t count) {
-  std::uint64_t word;
-  std::memcpy(&word, text.data() + text.size() - 8, 8);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  const std::uint64_t digits =
-      (word ^ 0x3030303030303030) & (~std::uint64_t{0} << (8 * (8 - count)));
-  // A byte above 9 has its top bit set, or gets it with 0x76 added.
-  if (((digits | (digits + 0x7676767676767676)) & 0x8080808080808080) != 0) return std::nullopt;
-  return EightDigitsValue(digits);
-}
-
-// The usual real text, digits with at most one point and at most 15 digits in all, nothing
-// else after the sign: read in one pass, the whole digits, then the point, then the decimals (at
-// most 8 of them, in a text of 8 characters or more, all at once). Its value is exact in a double
-// before the one division by a power of ten, so it is rounded once, as QuickDecimal rounds it.
-// The value into value; false for every other text, which the full reading then takes.
-bool QuickRealText(std::string_view text, std::size_t at, bool negative, double& value) {
-  constexpr std::size_t MaxDigits = 15;
-  std::uint64_t whole = 0;
-  const std::size_t first = at;
-  for (; at < text.size(); ++at) {
-    const auto digit = static_cast<unsigned char>(text[at] - '0');
-    if (digit > 9) break;
-    whole = whole * 10 + digit;
-  }
-  const std::size_t wholeDigits = at - first;
-  std::size_t decimals = 0;
-  if (at < text.size()) {
-    if (text[at] != '.') return false;
-    ++at;
-    decimals = text.size() - at;
-    if (wholeDigits + decimals > MaxDigits) return false;
-    if (decimals >= 1 && decimals <= 8 && text.size() >= 8) {
-      const std::optional<std::uint64_t> fraction = LastDecimals(text, decimals);
-      if (!fraction) return false;
-      whole = whole * DecimalShifts[decimals] + *fraction;
-    } else {
-      for (; at < text.size(); ++at) {
-        const auto digit = static_cast<unsigned char>(text[at] - '0');
-        if (digit > 9) return false;
-        whole = whole * 10 + digit;
-      }
-    }
-  }
-  const std::size_t digits = wholeDigits + decimals;
-  if (digits == 0 || digits > MaxDigits || whole == 0) return false;
-  const double magnitude = static_cast<double>(whole) / ExactPowersOfTen[decimals];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
-// Every real text from at on, after the sign: the digits, the point and the exponent, each
-// checked, then the value.
-std::optional<double> FullRealText(std::string_view text, std::size_t at, bool negative) {
+// A real text from at on, after the sign: the digits, the point and the exponent, each checked,
+// then the value.
+std::optional<double> RealTextFrom(std::string_view text, std::size_t at, bool negative) {
   const std::size_t mantissaStart = at;
   DecimalDigits decimalDigits;
   at = decimalDigits.Read(text, at, false);
@@ -227,26 +155,16 @@ std::optional<double> FullRealText(std::string_view text, std::size_t at, bool n
                      significantBeforePoint);
 }
 
-// FullRealText as ReadRealText gives its result. Kept apart: ReadRealText ends with a jump here
-// and needs no frame of its own for the common texts.
-[[gnu::noinline]] bool ReadFullRealText(std::string_view text, std::size_t at, bool negative,
-                                        double& value) {
-  const std::optional<double> read = FullRealText(text, at, negative);
-  if (read) value = *read;
-  return read.has_value();
-}
-
 }  // namespace
 
-bool ReadRealText(std::string_view text, double& value) {
+std::optional<double> ParseRealText(std::string_view text) {
   std::size_t at = SkipSpaces(text, 0);
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
     negative = text[at] == '-';
     ++at;
   }
-  if (QuickRealText(text, at, negative, value)) return true;
-  return ReadFullRealText(text, at, negative, value);
+  return RealTextFrom(text, at, negative);
 }
 
 std::string IntegerText(long long value) {
@@ -272,23 +190,68 @@ constexpr std::array<std::uint64_t, 20> IntegerPowersOfTen = [] {
 }();
 static_assert(MaxDegreesDecimals < static_cast<int>(IntegerPowersOfTen.size()));
 
-// Digits of value, at least one.
+// Digits of value, at least one: about log10(2) (1233 / 4096) times its bits, one more when it
+// reaches the next power of ten.
 std::size_t DigitCount(std::uint64_t value) {
-  std::size_t digits = 1;
-  while (digits < IntegerPowersOfTen.size() && value >= IntegerPowersOfTen[digits]) ++digits;
-  return digits;
+  const auto bits = static_cast<std::size_t>(64 - __builtin_clzll(value | 1));
+  const std::size_t below = (bits * 1233) >> 12;
+  return below + ((value | 1) >= IntegerPowersOfTen[below] ? 1 : 0);
 }
 
-// Writes the count last digits of value (zeros in front as needed) backwards from last, two at a
-// time; returns the first.
-char* WriteDigitsBackwards(char* last, std::uint64_t value, std::size_t count) {
-  for (; count >= 2; count -= 2) {
-    last -= 2;
-    detail::WriteTwoDigits(last, static_cast<unsigned>(value % 100));
-    value /= 100;
+// Writes count digits (up to 17) of the binary fraction fraction / 2^bits, below 1, from the
+// left: each comes to the top of it times 10 (the first, for an odd count) or 100. 100 times
+// the fraction must fit in 64 bits.
+char* WriteFractionDigits(char* out, std::uint64_t fraction, int bits, std::size_t count) {
+  const std::uint64_t below = (std::uint64_t{1} << bits) - 1;
+  if (count % 2 != 0) {
+    fraction *= 10;
+    *out++ = static_cast<char>('0' + (fraction >> bits));
+    fraction &= below;
   }
-  if (count == 1) *--last = static_cast<char>('0' + value % 10);
-  return last;
+  for (std::size_t pairs = count / 2; pairs > 0; --pairs) {
+    fraction *= 100;
+    detail::WriteTwoDigits(out, static_cast<unsigned>(fraction >> bits));
+    fraction &= below;
+    out += 2;
+  }
+  return out;
+}
+
+// value / 10^count, for a value below 10^count (count up to 8), as a binary fraction of 57
+// places: value times ceil(2^57 / 10^count). The excess over the exact fraction, below 10^8,
+// never reaches the next digit, and 100 times the fraction still fits in 64 bits.
+constexpr int DigitFractionBits = 57;
+constexpr std::array<std::uint64_t, 9> DigitFractionScales = [] {
+  std::array<std::uint64_t, 9> scales{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& scale : scales) {
+    scale = (std::uint64_t{1} << DigitFractionBits) / power + 1;
+    power *= 10;
+  }
+  return scales;
+}();
+
+// Writes value, below 10^count (count up to 8), as exactly count digits (zeros in front) at out;
+// returns the end.
+char* WriteDigitBlock(char* out, std::uint64_t value, std::size_t count) {
+  return WriteFractionDigits(out, value * DigitFractionScales[count], DigitFractionBits, count);
+}
+
+// Writes value, below 10^count, as exactly count digits (zeros in front) at out, 8 at a time;
+// returns the end.
+char* WriteDigits(char* out, std::uint64_t value, std::size_t count) {
+  constexpr std::uint64_t Block = 100000000;
+  if (count > 16) {
+    out = WriteDigitBlock(out, value / (Block * Block), count - 16);
+    value %= Block * Block;
+    count = 16;
+  }
+  if (count > 8) {
+    out = WriteDigitBlock(out, value / Block, count - 8);
+    value %= Block;
+    count = 8;
+  }
+  return WriteDigitBlock(out, value, count);
 }
 
 // A finite, non-negative double as its exact value mantissa * 2^exponent.
@@ -306,44 +269,79 @@ BinaryValue ExactValue(double magnitude) {
   return {fraction | (std::uint64_t{1} << 52), biasedExponent - 1075};
 }
 
-// A magnitude below 2^63 rounded to decimals places: the whole part and the decimals as a whole
-// number below 10^decimals. Halves go up, judged on the exact value.
+// A magnitude below 2^63 rounded to places decimals: the whole part, and the decimals as a whole
+// number below 10^places. Halves go up, judged on the exact value of the double.
 struct FixedValue {
   std::uint64_t whole = 0;
   std::uint64_t decimals = 0;
 };
 
-FixedValue RoundToDecimals(BinaryValue value, int decimals) {
+// The rounding from the exact value, with 128-bit integers: for the few products in double that
+// lie on a half, and for magnitudes too large for RoundQuickly.
+[[gnu::cold]] FixedValue RoundExactly(BinaryValue value, std::size_t places) {
   if (value.exponent >= 0) return {value.mantissa << value.exponent, 0};
   const int shift = -value.exponent;
   // Below 2^-64 even the most decimals leave less than half of their last place.
   static_assert(MaxDegreesDecimals <= 17, "10^decimals times 2^-64 must stay below one half");
   if (shift > 64 + 52) return {};
-  const std::uint64_t scale = IntegerPowersOfTen[static_cast<std::size_t>(decimals)];
-  // The fraction is fraction / 2^shift; times 10^decimals, below 2^53 * 10^17 < 2^110. The
-  // decimals are the whole part of that, rounded up when the rest is half of 2^shift or more.
-  std::uint64_t whole = 0;
-  std::uint64_t places = 0;
-  bool roundsUp = false;
-  if (shift < 64) {
-    const std::uint64_t below = (std::uint64_t{1} << shift) - 1;
-    whole = value.mantissa >> shift;
-    const Uint128 scaled = static_cast<Uint128>(value.mantissa & below) * scale;
-    places = static_cast<std::uint64_t>(scaled >> shift);
-    roundsUp = (static_cast<std::uint64_t>(scaled) & below) >= (std::uint64_t{1} << (shift - 1));
-  } else {
-    const Uint128 scaled = static_cast<Uint128>(value.mantissa) * scale;
-    places = static_cast<std::uint64_t>(scaled >> shift);
-    const Uint128 rest = scaled - (static_cast<Uint128>(places) << shift);
-    roundsUp = rest >= (static_cast<Uint128>(1) << (shift - 1));
-  }
-  if (roundsUp && ++places == scale) return {whole + 1, 0};
-  return {whole, places};
+  const std::uint64_t scale = IntegerPowersOfTen[places];
+  const std::uint64_t whole = shift < 64 ? value.mantissa >> shift : 0;
+  const std::uint64_t fraction =
+      shift < 64 ? value.mantissa & ((std::uint64_t{1} << shift) - 1) : value.mantissa;
+  // The fraction, fraction / 2^shift, times 10^places (below 2^53 * 10^17 < 2^110), and half of
+  // 2^shift: the whole part of the sum is the decimals rounded half up.
+  const Uint128 scaled = static_cast<Uint128>(fraction) * scale;
+  const auto decimals =
+      static_cast<std::uint64_t>((scaled + (static_cast<Uint128>(1) << (shift - 1))) >> shift);
+  if (decimals == scale) return {whole + 1, 0};
+  return {whole, decimals};
 }
 
+// magnitude * 10^places rounded half up, judged on the exact value, when that product in double
+// is below 2^52 and not on a half; else false. Below 2^52 the product in double is correctly
+// rounded, every half is a double, and rounding keeps the order of values: a product less than
+// one half from its nearest whole number means the exact product is too, and both round to it.
+// Adding 2^52 makes the nearest whole number the sum's bits less those of 2^52.
+bool RoundQuickly(double magnitude, std::size_t places, std::uint64_t& rounded) {
+  const double scaled = magnitude * ExactPowersOfTen[places];
+  if (!(scaled < 0x1p52)) return false;
+  const double shifted = scaled + 0x1p52;
+  if (!(std::fabs(scaled - (shifted - 0x1p52)) < 0.5)) return false;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  rounded = bits - (std::uint64_t{0x433} << 52);
+  return true;
+}
+
+// A rounded magnitude, N = magnitude * 10^places, below 2^52 / 10^places and with a whole part
+// below 2^12 (every latitude and longitude with 6 decimals) splits into its whole part and its
+// decimals with one product: N times ceil(2^52 / 10^places) is N / 10^places in binary with 52
+// places, a little above, in 64 bits. Below that limit the excess stays below the distance of the
+// exact value to its next decimal, at every digit taken from it.
+constexpr int SplitBits = 52;
+constexpr std::array<std::uint64_t, MaxDegreesDecimals + 1> SplitScales = [] {
+  std::array<std::uint64_t, MaxDegreesDecimals + 1> scales{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& scale : scales) {
+    scale = (std::uint64_t{1} << SplitBits) / power + 1;
+    power *= 10;
+  }
+  return scales;
+}();
+constexpr std::array<std::uint64_t, MaxDegreesDecimals + 1> SplitLimits = [] {
+  std::array<std::uint64_t, MaxDegreesDecimals + 1> limits{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& limit : limits) {
+    limit = std::min((std::uint64_t{1} << SplitBits) / power,
+                     (std::uint64_t{1} << (64 - SplitBits)) * power);
+    power *= 10;
+  }
+  return limits;
+}();
+
 // The decimal digits of a whole number m * 2^exponent of 2^63 or more (up to the largest
-// double), most significant first, into digits; returns their count.
-std::size_t LargeWholeDigits(BinaryValue value, char* digits) {
+// double), most significant first, at out; returns the end.
+char* WriteLargeWhole(char* out, BinaryValue value) {
   // Base 10^9, least significant limb first: the largest double has 309 digits.
   constexpr std::uint64_t Base = 1000000000;
   std::array<std::uint64_t, 36> limbs{};
@@ -364,12 +362,9 @@ std::size_t LargeWholeDigits(BinaryValue value, char* digits) {
       carry /= Base;
     }
   }
-  const std::size_t first = DigitCount(limbs[used - 1]);
-  std::size_t count = first + 9 * (used - 1);
-  char* last = digits + count;
-  for (std::size_t i = 0; i + 1 < used; ++i) last = WriteDigitsBackwards(last, limbs[i], 9);
-  WriteDigitsBackwards(last, limbs[used - 1], first);
-  return count;
+  out = WriteDigits(out, limbs[used - 1], DigitCount(limbs[used - 1]));
+  for (std::size_t i = used - 1; i > 0; --i) out = WriteDigits(out, limbs[i - 1], 9);
+  return out;
 }
 
 // The sign, then text, right-aligned in width (a longer text is written whole); returns the end.
@@ -380,42 +375,80 @@ char* WriteSignedText(char* out, bool negative, std::string_view text, std::size
   return std::copy(text.begin(), text.end(), out);
 }
 
-// WriteFixed of a value that is no number, an infinity, or a whole number of 2^63 or more: rare.
+// WriteFixed of a value that is no number, an infinity, or a whole number of 2^63 or more.
 [[gnu::cold]] char* WriteUnusual(char* out, bool negative, double magnitude, std::size_t places,
                                  std::size_t width) {
   if (std::isnan(magnitude)) return WriteSignedText(out, negative, "nan", width);
   if (std::isinf(magnitude)) return WriteSignedText(out, negative, "inf", width);
   // The digits of the whole number, then zeros.
   char digits[MaxDegreesTextLength];
-  std::size_t length = LargeWholeDigits(ExactValue(magnitude), digits);
+  char* end = WriteLargeWhole(digits, ExactValue(magnitude));
   if (places > 0) {
-    digits[length++] = '.';
-    length = static_cast<std::size_t>(std::fill_n(digits + length, places, '0') - digits);
+    *end++ = '.';
+    end = std::fill_n(end, places, '0');
   }
-  return WriteSignedText(out, negative, std::string_view(digits, length), width);
+  return WriteSignedText(out, negative,
+                         std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
-// The real in fixed notation with decimals places (0..MaxDegreesDecimals), right-aligned in width
-// columns; a longer text is written whole. A zero is not negative, whatever its sign bit; a
-// negative value that rounds to zero keeps its sign.
-char* WriteFixed(char* out, double value, int decimals, std::size_t width) {
+// A count of decimals told at the call, not known when the code is compiled.
+constexpr std::size_t AnyPlaces = ~std::size_t{0};
+
+// The real in fixed notation with places decimals (0..MaxDegreesDecimals; KnownPlaces when that
+// is not AnyPlaces), right-aligned in width columns; a longer text is written whole. Its digits
+// are those of the exact value of the double, rounded half away from zero. A zero is not
+// negative, whatever its sign bit; a negative value that rounds to zero keeps its sign.
+template <std::size_t KnownPlaces>
+char* WriteFixedWith(char* out, double value, std::size_t places, std::size_t width) {
+  if constexpr (KnownPlaces != AnyPlaces) places = KnownPlaces;
   const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
-  const auto places = static_cast<std::size_t>(decimals);
   // Also NaN, which compares false.
   if (!(magnitude < 0x1p63)) return WriteUnusual(out, negative, magnitude, places, width);
-  const FixedValue fixed = RoundToDecimals(ExactValue(magnitude), decimals);
-  const std::size_t wholeDigits = DigitCount(fixed.whole);
+  // The whole part, and the decimals: the digits of a binary fraction (most texts), or a whole
+  // number below 10^places.
+  std::uint64_t whole = 0;
+  std::uint64_t decimals = 0;
+  std::uint64_t fraction = 0;
+  std::uint64_t rounded = 0;
+  const bool isQuick = RoundQuickly(magnitude, places, rounded);
+  const bool isSplit = isQuick && rounded < SplitLimits[places];
+  if (isSplit) {
+    const std::uint64_t split = rounded * SplitScales[places];
+    whole = split >> SplitBits;
+    fraction = split & ((std::uint64_t{1} << SplitBits) - 1);
+  } else {
+    const std::uint64_t scale = IntegerPowersOfTen[places];
+    const FixedValue fixed = isQuick ? FixedValue{rounded / scale, rounded % scale}
+                                     : RoundExactly(ExactValue(magnitude), places);
+    whole = fixed.whole;
+    decimals = fixed.decimals;
+  }
+  // Degrees have at most three digits; a whole part below 100 is written by itself.
+  const std::size_t wholeDigits = whole < 10 ? 1 : whole < 100 ? 2 : DigitCount(whole);
   const std::size_t length = (negative ? 1 : 0) + wholeDigits + (places > 0 ? places + 1 : 0);
   if (length < width) out = std::fill_n(out, width - length, ' ');
   if (negative) *out++ = '-';
-  char* const end = out + wholeDigits + (places > 0 ? places + 1 : 0);
-  if (places > 0) {
-    char* const point = WriteDigitsBackwards(end, fixed.decimals, places) - 1;
-    *point = '.';
+  if (wholeDigits == 1) {
+    *out++ = static_cast<char>('0' + whole);
+  } else if (wholeDigits == 2) {
+    detail::WriteTwoDigits(out, static_cast<unsigned>(whole));
+    out += 2;
+  } else {
+    out = WriteDigits(out, whole, wholeDigits);
   }
-  WriteDigitsBackwards(out + wholeDigits, fixed.whole, wholeDigits);
-  return end;
+  if (places == 0) return out;
+  *out++ = '.';
+  if (isSplit) return WriteFractionDigits(out, fraction, SplitBits, places);
+  return WriteDigits(out, decimals, places);
+}
+
+// WriteFixedWith of decimals places (0..MaxDegreesDecimals). Six, what the faces write unless
+// asked for another count, has code of its own, its count known when it is compiled.
+char* WriteFixed(char* out, double value, int decimals, std::size_t width) {
+  const auto places = static_cast<std::size_t>(decimals);
+  if (places == 6) return WriteFixedWith<6>(out, value, places, width);
+  return WriteFixedWith<AnyPlaces>(out, value, places, width);
 }
 
 int ClampedDecimals(int decimals) {
@@ -450,12 +483,6 @@ std::string RealText(double value) {
 void AppendPadLeft(std::string& out, std::string_view text, std::size_t width, char fill) {
   if (text.size() < width) out.append(width - text.size(), fill);
   out.append(text);
-}
-
-std::string PadLeft(std::string_view text, std::size_t width, char fill) {
-  std::string padded;
-  AppendPadLeft(padded, text, width, fill);
-  return padded;
 }
 
 }  // namespace carter

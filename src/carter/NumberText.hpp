@@ -14,7 +14,7 @@
 
 namespace carter {
 
-// Helpers of the inline integer text rule.
+// Helpers of the integer text rule.
 namespace detail {
 
 inline constexpr std::int64_t IntegerLow = -32768;
@@ -56,7 +56,6 @@ inline void WriteTwoDigits(char* out, unsigned value) {
 // Integer text: leading spaces (code 32 only), one optional sign, then decimal digits or "$"
 // and hexadecimal digits, nothing after; the value must lie within -32768..32767.
 // Examples: " 42" -> 42, "-0012" -> -12, "$1F" -> 31; "42 ", "4.0", "- 5", "40000" -> nothing.
-// Inline, so that the parser's many short integer texts cost no call.
 inline std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
   std::size_t at = detail::SkipSpaces(text, 0);
   bool negative = false;
@@ -83,18 +82,10 @@ inline std::optional<std::int16_t> ParseIntegerText(std::string_view text) {
 }
 
 // Real text: leading spaces, one optional sign, digits with at most one point (a point alone
-// reads as zero), an optional exponent within -63..63, nothing after, magnitude <= 1.7e38.
-// Examples: "37.5", "+.5", "5.", " 2e-3" are reals; "37.5 ", "37,5", "1e", "--5" are not.
-// The value into value; false, value untouched, for a text that is not a real text. (A bool
-// and an out-parameter for the callers that read every record: an optional comes back through
-// memory in pieces that the processor cannot hand on quickly.)
-bool ReadRealText(std::string_view text, double& value);
-// The same as an optional: nothing for a text that is not a real text.
-inline std::optional<double> ParseRealText(std::string_view text) {
-  double value = 0;
-  if (ReadRealText(text, value)) return value;
-  return std::nullopt;
-}
+// reads as zero), an optional exponent within -63..63, nothing after, magnitude <= 1.7e38; the
+// value is the nearest double. Examples: "37.5", "+.5", "5.", " 2e-3" are reals; "37.5 ",
+// "37,5", "1e", "--5" are not (nothing).
+std::optional<double> ParseRealText(std::string_view text);
 
 // An integer in decimal: "-" when negative, no "+", no leading zeros, no padding.
 std::string IntegerText(long long value);
@@ -114,10 +105,8 @@ inline constexpr std::size_t MaxRealTextLength = 1 + 309 + 1 + 6;
 // end of the text.
 char* WriteRealText(char* out, double value);
 
-// Text right-aligned in width with fill in front; a longer text is returned whole, never cut.
-std::string PadLeft(std::string_view text, std::size_t width, char fill = ' ');
-
-// Appends PadLeft(text, width, fill) to out.
+// Appends text right-aligned in width with fill in front; a longer text is appended whole, never
+// cut.
 void AppendPadLeft(std::string& out, std::string_view text, std::size_t width, char fill = ' ');
 
 }  // namespace carter

@@ -17,6 +17,64 @@ namespace detail {
 
 namespace {
 
+// a..z to A..Z; every other character unchanged, whatever the locale.
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// A set of characters, tested on the character itself or after upper-casing a..z. The answer
+// for every character code is worked out once, when the class is made.
+struct CharClass {
+  constexpr CharClass(std::string_view classMembers, bool testedUpperCase)
+      : members(classMembers), isTestedUpperCase(testedUpperCase) {
+    for (std::size_t code = 0; code < isMember.size(); ++code) {
+      const char c = static_cast<char>(static_cast<unsigned char>(code));
+      isMember[code] = members.find(isTestedUpperCase ? UpperCase(c) : c) != std::string_view::npos;
+    }
+  }
+  std::string_view members;
+  bool isTestedUpperCase;
+  std::array<bool, 256> isMember{};
+};
+
+constexpr CharClass TokenSeparators = {"\t ,", false};
+constexpr CharClass DigitChars = {"0123456789", true};
+constexpr CharClass LetterChars = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true};
+constexpr CharClass PairSeparators = {" X", true};
+constexpr CharClass SectionSeparators = {" -", false};
+constexpr CharClass ProbeSeparators = {"\t -X", true};
+// What may follow the last element of a text read strictly.
+constexpr CharClass TrailingBlanks = {"\t ", false};
+// First letters of a direction token ("FNL", "NORTH", "EAST", ...), tested on the token.
+constexpr std::string_view DirectionInitials = "EFNSW";
+
+constexpr bool IsIn(const CharClass& charClass, char c) {
+  return charClass.isMember[static_cast<unsigned char>(c)];
+}
+
+// Removes characters of the class from the front of text.
+void Skip(std::string_view& text, const CharClass& charClass) {
+  std::size_t at = 0;
+  while (at < text.size() && IsIn(charClass, text[at])) ++at;
+  text.remove_prefix(at);
+}
+
+// The state of one parse: what is left of the text, the last token read (a view of the text
+// as it stands, letters in either case), the location being filled and why it failed.
+struct ParseState {
+  std::string_view remainingText;
+  std::string_view token;
+  CarterLocation location;
+  Failure& failure;
+};
+
+// The text with a..z upper-cased, as the messages quote a token.
+std::string UpperCaseText(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = UpperCase(c);
+  return upper;
+}
+
 // Sets the failure's code and line; false, for the caller to return.
 bool Fail(ParseState& state, ErrorCode code, std::string text) {
   state.failure.code = code;
@@ -72,25 +130,9 @@ constexpr bool SectionLetterIndexMatchesTable() {
 }
 static_assert(SectionLetterIndexMatchesTable());
 
-}  // namespace
-
-std::string UpperCaseText(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = UpperCase(c);
-  return upper;
-}
-
-void Skip(std::string_view& text, const CharClass& charClass) {
-  std::size_t at = 0;
-  while (at < text.size() && IsIn(charClass, text[at])) ++at;
-  text.remove_prefix(at);
-}
-
-namespace {
-
 // The line of a token that is missing or starts with a character it may not: separators
 // skipped, nothing or that character in front of the text.
-[[gnu::noinline]] bool ReportNoToken(ParseState& state) {
+[[gnu::cold]] bool ReportNoToken(ParseState& state) {
   if (state.remainingText.empty())
     return Fail(state, ErrorCode::NotComplete, "Carter coordinate not complete");
   return Fail(state, ErrorCode::BadCharacter,
@@ -98,8 +140,8 @@ namespace {
                          state.remainingText.substr(0, 1)));
 }
 
-// NextCarterToken, inline in the readers that call it for every element.
-inline bool TakeToken(ParseState& state, const CharClass& allowed) {
+// Skips TokenSeparators and cuts the longest run of allowed characters into state.token.
+bool TakeToken(ParseState& state, const CharClass& allowed) {
   state.token = {};
   std::string_view& text = state.remainingText;
   Skip(text, TokenSeparators);
@@ -156,12 +198,6 @@ inline bool TakeDirectionToken(ParseState& state, char& line) {
   state.token = text.substr(0, length);
   text.remove_prefix(length);
   return true;
-}
-
-}  // namespace
-
-bool NextCarterToken(ParseState& state, const CharClass& allowed) {
-  return TakeToken(state, allowed);
 }
 
 bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line) {
@@ -257,56 +293,50 @@ bool ReadSections(ParseState& state) {
   return true;
 }
 
-int SectionLetterIndex(std::string_view letter) {
-  return LetterIndexOf(letter);
-}
-
-namespace {
-
 // Reads the next digit token of the probe as an integer; no line of its own when it is too big.
 std::optional<std::int16_t> ProbeNumber(ParseState& probe) {
   Skip(probe.remainingText, ProbeSeparators);
-  if (!NextCarterToken(probe, DigitChars)) return std::nullopt;
+  if (!TakeToken(probe, DigitChars)) return std::nullopt;
   return ParseIntegerText(probe.token);
 }
 
 // The layout of the first text, or nothing when it cannot be told. Reads only as far as the
 // element that decides.
-std::optional<CarterFormat> ProbeLayout(ParseState& probe) {
+std::optional<Layout> ProbeLayout(ParseState& probe) {
   const std::optional<std::int16_t> first = ProbeNumber(probe);
   if (!first) return std::nullopt;
   // No 1-minute section is 0 or above 25, so the text starts with a footage.
-  if (*first == 0 || *first > 25) return CarterFormat::FeetFirst;
+  if (*first == 0 || *first > 25) return Layout::FeetFirst;
 
   const std::size_t afterSpaces = probe.remainingText.find_first_not_of(' ');
   if (afterSpaces != std::string_view::npos && probe.remainingText[afterSpaces] == '-') {
-    return CarterFormat::SectionFirst;
+    return Layout::SectionFirst;
   }
 
   Skip(probe.remainingText, ProbeSeparators);
-  if (!NextCarterToken(probe, LetterChars)) return std::nullopt;
+  if (!TakeToken(probe, LetterChars)) return std::nullopt;
   // A token that cannot start a direction is a row letter.
   if (!Contains(DirectionInitials, UpperCase(probe.token.front()))) {
-    return CarterFormat::SectionFirst;
+    return Layout::SectionFirst;
   }
 
   const std::optional<std::int16_t> second = ProbeNumber(probe);
   if (!second) return std::nullopt;
   // No 5-minute number is that large, so it is the second footage.
-  if (*second > LastNumber) return CarterFormat::FeetFirst;
+  if (*second > LastNumber) return Layout::FeetFirst;
 
   Skip(probe.remainingText, ProbeSeparators);
   // A letter here is the second direction token; anything else follows a 5-minute number.
   const bool isLetterNext =
       !probe.remainingText.empty() && IsIn(LetterChars, probe.remainingText.front());
-  return isLetterNext ? CarterFormat::FeetFirst : CarterFormat::SectionFirst;
+  return isLetterNext ? Layout::FeetFirst : Layout::SectionFirst;
 }
 
 }  // namespace
 
-std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& failure) {
+std::optional<Layout> ProbeFormat(std::string_view carterText, Failure& failure) {
   ParseState probe{carterText, {}, {}, failure};
-  const std::optional<CarterFormat> format = ProbeLayout(probe);
+  const std::optional<Layout> format = ProbeLayout(probe);
   if (!format) failure.code = ErrorCode::LayoutUnknown;
   return format;
 }
@@ -397,18 +427,23 @@ bool ReadWrittenForm(std::string_view carterText, CarterLocation& location) {
   }
 }
 
-bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
+bool ReadCarterText(std::string_view carterText, Layout layout, bool isLenient,
                     CarterLocation& location, Failure& failure) {
-  if (format == CarterFormat::FeetFirst && ReadWrittenForm(carterText, location)) return true;
-  return ReadCarterTextByTokens(carterText, format, isLenient, location, failure);
+  // The forms that carter writes are feet first; the probe tells every such text so.
+  if (layout != Layout::SectionFirst && ReadWrittenForm(carterText, location)) return true;
+  if (layout == Layout::Auto) {
+    const std::optional<Layout> told = ProbeFormat(carterText, failure);
+    if (!told) return false;
+    layout = *told;
+  }
+  return ReadCarterTextByTokens(carterText, layout, isLenient, location, failure);
 }
 
-bool ReadCarterTextByTokens(std::string_view carterText, CarterFormat format, bool isLenient,
+bool ReadCarterTextByTokens(std::string_view carterText, Layout layout, bool isLenient,
                             CarterLocation& location, Failure& failure) {
   ParseState state{carterText, {}, {}, failure};
-  const bool isRead = format == CarterFormat::FeetFirst
-                          ? ReadFootages(state) && ReadSections(state)
-                          : ReadSections(state) && ReadFootages(state);
+  const bool isRead = layout == Layout::FeetFirst ? ReadFootages(state) && ReadSections(state)
+                                                  : ReadSections(state) && ReadFootages(state);
   if (!isRead) return false;
   if (!isLenient) {
     std::string_view rest = state.remainingText;
@@ -433,8 +468,8 @@ bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::strin
                      std::string_view carterText, CarterLocation& location) {
   location = CarterLocation{};
   detail::Failure failure;
-  if (layout.format == CarterFormat::Undecided) {
-    const std::optional<CarterFormat> format = detail::ProbeFormat(carterText, failure);
+  if (layout.format == Layout::Auto) {
+    const std::optional<Layout> format = detail::ProbeFormat(carterText, failure);
     if (!format) {
       detail::Report(messages, identifier, failure);
       messages.Line(detail::LayoutUnknownText);

@@ -12,9 +12,6 @@
 // or section first; a public call tells each text by itself or takes a fixed layout.
 #pragma once
 
-#include <array>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,12 +22,11 @@
 
 namespace carter {
 
-enum class CarterFormat { Undecided, FeetFirst, SectionFirst };
-
 // The run-wide Carter text layout, owned by the caller for the whole run: decided by the first
 // Carter text of the run and kept from then on.
 struct CarterTextLayout {
-  CarterFormat format = CarterFormat::Undecided;
+  // Layout::Auto until the run's first text has told it.
+  Layout format = Layout::Auto;
   // Set when the layout of the run's first text could not be told: the three closing lines
   // have been written and the caller must end the run (exit code 0).
   bool programTerminated = false;
@@ -53,87 +49,27 @@ bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::strin
 
 namespace detail {
 
-// a..z to A..Z; every other character unchanged, whatever the locale.
-constexpr char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// The layout of a text, read only as far as the element that decides (FeetFirst or
+// SectionFirst); nothing when it cannot be told, with failure.code LayoutUnknown and
+// failure.text the scanner's line, if it wrote one.
+std::optional<Layout> ProbeFormat(std::string_view carterText, Failure& failure);
 
-// A set of characters, tested on the character itself or after upper-casing a..z. The answer
-// for every character code is worked out once, when the class is made.
-struct CharClass {
-  constexpr CharClass(std::string_view classMembers, bool testedUpperCase)
-      : members(classMembers), isTestedUpperCase(testedUpperCase) {
-    for (std::size_t code = 0; code < isMember.size(); ++code) {
-      const char c = static_cast<char>(static_cast<unsigned char>(code));
-      isMember[code] = members.find(isTestedUpperCase ? UpperCase(c) : c) != std::string_view::npos;
-    }
-  }
-  std::string_view members;
-  bool isTestedUpperCase;
-  std::array<bool, 256> isMember{};
-};
-
-inline constexpr CharClass TokenSeparators = {"\t ,", false};
-inline constexpr CharClass DigitChars = {"0123456789", true};
-inline constexpr CharClass LetterChars = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", true};
-inline constexpr CharClass PairSeparators = {" X", true};
-inline constexpr CharClass SectionSeparators = {" -", false};
-inline constexpr CharClass ProbeSeparators = {"\t -X", true};
-// What may follow the last element of a text read strictly.
-inline constexpr CharClass TrailingBlanks = {"\t ", false};
-// First letters of a direction token ("FNL", "NORTH", "EAST", ...), tested on the token.
-inline constexpr std::string_view DirectionInitials = "EFNSW";
-
-constexpr bool IsIn(const CharClass& charClass, char c) {
-  return charClass.isMember[static_cast<unsigned char>(c)];
-}
-
-// Removes characters of the class from the front of text.
-void Skip(std::string_view& text, const CharClass& charClass);
-
-// The state of one parse: what is left of the text, the last token read (a view of the text
-// as it stands, letters in either case), the location being filled and why it failed.
-struct ParseState {
-  std::string_view remainingText;
-  std::string_view token;
-  CarterLocation location;
-  Failure& failure;
-};
-
-// The text with a..z upper-cased, as the messages quote a token.
-std::string UpperCaseText(std::string_view text);
-
-// Skips TokenSeparators and cuts the longest run of allowed characters into state.token.
-bool NextCarterToken(ParseState& state, const CharClass& allowed);
-// One footage and the line letter ('N', 'S', 'E' or 'W') of its direction token.
-bool ReadFootagePair(ParseState& state, std::int16_t& footage, char& line);
-// Both footage pairs, in either order, into the location.
-bool ReadFootages(ParseState& state);
-// 1-minute section, row letter and 5-minute number into the location.
-bool ReadSections(ParseState& state);
-// Index 0..32 of a row letter text, either case; -1 when it is none.
-int SectionLetterIndex(std::string_view letter);
-
-// The layout of a text, read only as far as the element that decides; nothing when it cannot be
-// told, with failure.code LayoutUnknown and failure.text the scanner's line, if it wrote one.
-std::optional<CarterFormat> ProbeFormat(std::string_view carterText, Failure& failure);
-
-// Reads carterText in the layout format (FeetFirst or SectionFirst) into location, which is
-// left as it was on failure. Unless isLenient, text after the last element other than spaces
-// and tabs is refused (TrailingText).
-bool ReadCarterText(std::string_view carterText, CarterFormat format, bool isLenient,
+// Reads carterText into location, which is left as it was on failure: in the layout given, or in
+// the layout the text shows (Layout::Auto). Unless isLenient, text after the last element other
+// than spaces and tabs is refused (TrailingText). A text in a form that carter writes is read at
+// its places (ReadWrittenForm), every other text by the token scanner (ReadCarterTextByTokens).
+bool ReadCarterText(std::string_view carterText, Layout layout, bool isLenient,
                     CarterLocation& location, Failure& failure);
 
-// ReadCarterText's shortcut for the two feet-first forms that carter writes, the usual content
-// of a record file: "2427FNL0967FWL22 M54" and "2427 FNL x 0967 FWL 22- M-54", exactly so (upper
-// case, nothing before or after). Each piece is read at its fixed place, without the token
-// scanner. False, with location untouched, for every other text and for a text whose pieces
-// are out of range: the scanner then reads it, and reports what is wrong. Where it gives true,
-// the scanner gives the same location.
+// The two feet-first forms that carter writes, the usual content of a record file:
+// "2427FNL0967FWL22 M54" and "2427 FNL x 0967 FWL 22- M-54", exactly so (upper case, nothing
+// before or after), each piece read at its fixed place. False, with location untouched, for
+// every other text and for a text whose pieces are out of range: the scanner then reads it, and
+// reports what is wrong. Where it gives true, the scanner gives the same location.
 bool ReadWrittenForm(std::string_view carterText, CarterLocation& location);
 
-// ReadCarterText without the shortcut: the token scanner alone.
-bool ReadCarterTextByTokens(std::string_view carterText, CarterFormat format, bool isLenient,
+// The token scanner, for a layout of FeetFirst or SectionFirst: every text.
+bool ReadCarterTextByTokens(std::string_view carterText, Layout layout, bool isLenient,
                             CarterLocation& location, Failure& failure);
 
 }  // namespace detail

@@ -1,6 +1,6 @@
-// The two forms of Carter text that carter writes, normal "2427FNL0967FWL22 M54" and expanded
-// "2427 FNL x 0967 FWL 22- M-54", with the places of their pieces: WriteCarter writes the pieces
-// there, and the parser's shortcut reads them there.
+// The two forms of Carter text that carter writes for footages of four digits, normal
+// "2427FNL0967FWL22 M54" and expanded "2427 FNL x 0967 FWL 22- M-54", with the places of their
+// pieces, where the parser's shortcut reads them.
 #pragma once
 
 #include <cstddef>

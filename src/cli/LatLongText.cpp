@@ -4,8 +4,8 @@
 
 #include <array>
 #include <carter/carter.hpp>
-#include <cstdint>
-#include <cstring>
+
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -15,8 +15,7 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// Without the blanks at its end; compared by hand, as a search of a set of characters costs a
-// call for each character.
+// Without the blanks at its end.
 std::string_view TrimBack(std::string_view text) {
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
@@ -28,26 +27,6 @@ std::string_view Trim(std::string_view text) {
   return TrimBack(text);
 }
 
-// Whether one of the 8 bytes at text is of 0..',', the blanks and the comma among them: the
-// bytes the pass over a line acts on. Such a byte, with '-' taken from it, wraps and gets its top
-// bit; ~word leaves out the bytes of 0x80 and more, and a byte of '-' or more borrows nothing
-// from the byte above.
-bool HasByteUpToComma(const char* text) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  std::uint64_t word = 0;
-  std::memcpy(&word, text, sizeof word);
-  return ((word - Ones * '-') & ~word & (Ones * 0x80)) != 0;
-}
-
-// The text before at and the text from at on, at within it: cut without substr, whose test
-// of at (to throw) keeps it out of line.
-std::string_view Before(std::string_view text, std::size_t at) {
-  return {text.data(), at};
-}
-std::string_view From(std::string_view text, std::size_t at) {
-  return {text.data() + at, text.size() - at};
-}
-
 }  // namespace
 
 bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string_view& longitude,
@@ -56,9 +35,7 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   // One pass: the first tab, the commas, and the starts of the words between spaces (a line
   // of more words than fit here cannot be two angles).
   constexpr std::size_t MaxWords = 16;
-  // Left uninitialised (clearing it would cost more than the rest of the pass): only the starts
-  // of the words found are read.
-  std::array<std::size_t, MaxWords> starts;
+  std::array<std::size_t, MaxWords> starts{};
   // The trimmed line starts with its first word, and ends with no blank: a space always has a
   // character behind it.
   starts[0] = 0;
@@ -66,13 +43,11 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t tab = std::string_view::npos;
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
+  constexpr platform::ByteSet WordStops(' ', '\t', ',');
   for (std::size_t at = 0; at < line.size(); ++at) {
-    // Eight bytes at a time past those the pass skips anyway.
-    while (line.size() - at >= 8 && !HasByteUpToComma(line.data() + at)) at += 8;
+    at = platform::FindFirstOf(line, at, WordStops);
     if (at == line.size()) break;
     const char c = line[at];
-    // Digits, points, signs and letters pass at once.
-    if (c > ',') continue;
     if (c == ' ') {
       if (line[at + 1] != ' ') {
         if (words < MaxWords) starts[words] = at + 1;
@@ -88,8 +63,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   const std::size_t split = tab != std::string_view::npos ? tab : commas == 1 ? comma : 0;
   if (split != 0) {
     // The trimmed line starts with no blank.
-    latitude = TrimBack(Before(line, split));
-    longitude = Trim(From(line, split + 1));
+    latitude = TrimBack(line.substr(0, split));
+    longitude = Trim(line.substr(split + 1));
     return true;
   }
   // The latitude is the first half of the words.
@@ -100,8 +75,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
     return false;
   }
   const std::size_t second = starts[words / 2];
-  latitude = TrimBack(Before(line, second));
-  longitude = From(line, second);
+  latitude = TrimBack(line.substr(0, second));
+  longitude = line.substr(second);
   return true;
 }
 

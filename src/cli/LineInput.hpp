@@ -6,14 +6,12 @@
 // as it is read, and the first line holding bytes that are no UTF-8 is kept for a warning.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ByteScan.hpp"
 #include "platform/SignalWatch.hpp"
 
 namespace carter::cli {
@@ -59,33 +57,15 @@ class LineInput {
   enum class Status { Line, End, Failed };
   // The next line, with its line end when it has one; valid until the next call.
   Status Next(std::string_view& line) {
-    // A whole line in the buffer, the usual case, is taken here, inline in the reader's loop.
+    // A whole line in the buffer, the usual case, is taken here, in the reader's loop.
     if (started_) {
-      // Eight bytes at a time: most lines are short, and a call of memchr costs more.
-      std::size_t at = begin_;
-      if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t Ones = 0x0101010101010101u;
-        while (end_ - at >= 8) {
-          std::uint64_t word = 0;
-          std::memcpy(&word, buffer_.data() + at, sizeof word);
-          const std::uint64_t lf = word ^ (Ones * '\n');
-          const std::uint64_t cr = word ^ (Ones * '\r');
-          const std::uint64_t ends =
-              ((lf - Ones) & ~lf & (Ones * 0x80)) | ((cr - Ones) & ~cr & (Ones * 0x80));
-          if (ends != 0) {
-            at += static_cast<std::size_t>(std::countr_zero(ends) / 8);
-            break;
-          }
-          at += 8;
-        }
-      }
-      for (; at < end_; ++at) {
+      constexpr platform::ByteSet LineEnds('\n', '\r');
+      const std::size_t at =
+          platform::FindFirstOf(std::string_view(buffer_.data(), end_), begin_, LineEnds);
+      if (at < end_) {
         if (buffer_[at] == '\n') return TakeLineTo(at, line);
-        if (buffer_[at] == '\r') {
-          // A CR is a line end by itself, or the first half of CR LF: the next byte tells.
-          if (at + 1 == end_) break;
-          return TakeLineTo(buffer_[at + 1] == '\n' ? at + 1 : at, line);
-        }
+        // A CR is a line end by itself, or the first half of CR LF: the next byte tells.
+        if (at + 1 < end_) return TakeLineTo(buffer_[at + 1] == '\n' ? at + 1 : at, line);
       }
     }
     return NextFromFill(line);
@@ -93,8 +73,6 @@ class LineInput {
 
   // The name used in messages: the file's name, or "(standard input)".
   const std::string& Name() const { return name_; }
-  // The path as given ("-" for standard input).
-  const std::string& Path() const { return path_; }
   bool IsStandardInput() const { return path_ == "-"; }
   // The descriptor read, for a reader that reads it in a way of its own before any line is
   // taken; -1 for a text in memory.

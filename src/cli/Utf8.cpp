@@ -1,8 +1,7 @@
 // UTF-8 sequences told apart from stray bytes.
 #include "cli/Utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -37,18 +36,8 @@ std::size_t Utf8SequenceLength(std::string_view text) {
 std::size_t FirstInvalidUtf8(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    // Eight bytes of ASCII at a time: most text is nothing else.
-    while (text.size() - at >= 8) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, text.data() + at, sizeof word);
-      if ((word & 0x8080808080808080u) != 0) break;
-      at += 8;
-    }
+    at = platform::FindFirstBeyondAscii(text, at);
     if (at == text.size()) break;
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;
-      continue;
-    }
     const std::size_t length = Utf8SequenceLength(text.substr(at));
     if (length == 0) return at;
     at += length;

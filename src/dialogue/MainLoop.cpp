@@ -98,8 +98,7 @@ void WriteFailure(Console& console, Run& run, double latitude, double longitude)
 
 // The next record of the input file into record; false at its end. A read that fails ends the
 // run with a runtime error; a signal that came while the file was waited for ends it as the
-// signal does. (A bool, not an optional view: an optional comes back through memory in pieces
-// that the processor cannot hand on quickly, a stall on every record.)
+// signal does.
 bool NextRecord(RunState& state, std::string_view& record) {
   switch (input::ReadRecordView(state.inputFile, state.record, record)) {
     case input::RecordStatus::Read:
@@ -114,15 +113,11 @@ bool NextRecord(RunState& state, std::string_view& record) {
   throw RunEnd{RunEnd::Kind::IoError, 0, 100, state.inputFileName};
 }
 
-// Whether the record was taken: one that was not is reported, then paused after.
-bool IsTaken(Console& console, bool isTaken, const input::RecordProblem& problem) {
-  if (!isTaken) {
-    for (const std::string& line : input::ProblemLines(problem)) console.Line(line);
-  }
+// A record that could not be taken: its problem's lines on the screen, then the pause.
+void ReportRecordAndPause(Console& console, const input::RecordProblem& problem) {
+  for (const std::string& line : input::ProblemLines(problem)) console.Line(line);
   console.CheckScreen();
-  if (isTaken) return true;
   console.Pause();
-  return false;
 }
 
 bool NextCarterRequestFromFile(Console& console, Run& run) {
@@ -134,9 +129,11 @@ bool NextCarterRequestFromFile(Console& console, Run& run) {
   std::string_view record;
   input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const bool taken =
-        input::TakeCarterRequest(record, fields, state.identifier, state.carterText, problem);
-    if (IsTaken(console, taken, problem)) return true;
+    if (input::TakeCarterRequest(record, fields, state.identifier, state.carterText, problem)) {
+      console.CheckScreen();
+      return true;
+    }
+    ReportRecordAndPause(console, problem);
   }
   return false;
 }
@@ -152,9 +149,12 @@ bool NextLatLongRequestFromFile(Console& console, Run& run) {
   std::string_view record;
   input::RecordProblem problem;
   while (NextRecord(state, record)) {
-    const bool taken = input::TakeLatLongRequest(record, fields, state.identifier, state.latitude,
-                                                 state.longitude, problem);
-    if (IsTaken(console, taken, problem)) return true;
+    if (input::TakeLatLongRequest(record, fields, state.identifier, state.latitude, state.longitude,
+                                  problem)) {
+      console.CheckScreen();
+      return true;
+    }
+    ReportRecordAndPause(console, problem);
   }
   return false;
 }
@@ -187,8 +187,6 @@ bool NextLatLongRequest(Console& console, Run& run) {
 
 void ConvertCarterRequest(Console& console, Run& run) {
   auto& state = run.state;
-  // The point stays in locals, handed on as it is: stored in the run state as a pair, it was
-  // read back at once from the two halves just written, a stall on every record.
   double latitude = 0;
   double longitude = 0;
   const bool converted = CarterToLatLong(state.carterLayout, console, state.identifier,
@@ -209,15 +207,15 @@ void ConvertCarterRequest(Console& console, Run& run) {
 
 void ConvertLatLongRequest(Console& console, Run& run) {
   auto& state = run.state;
-  // The Carter text is written straight into the result line, which is built around it; a copy
-  // would read back at once the small pieces just stored, and wait for them. A failure has no
-  // Carter text, and its line is built anew.
+  // The Carter text is written straight into the result line, which is built around it. A
+  // failure has no Carter text, and its line is built anew.
   state.carterText = {};
   char* const line =
       ResultLineRoom(run, FullResultLineRoom(run.options, state.identifier, MaxCarterTextLength));
   char* const carterText = WriteLineStart(line, run.options, state.identifier);
-  char* const carterEnd = LatLongToCarter(console, state.identifier, state.latitude,
-                                          state.longitude, run.options.expandedFormat, carterText);
+  const TextForm form = run.options.expandedFormat ? TextForm::Expanded : TextForm::Normal;
+  char* const carterEnd =
+      LatLongToCarter(console, state.identifier, state.latitude, state.longitude, form, carterText);
   console.CheckScreen();
   if (carterEnd != nullptr) {
     const char* const end = WriteLineEnd(carterEnd, state.latitude, state.longitude);

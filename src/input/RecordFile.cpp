@@ -32,8 +32,7 @@ std::size_t WholeLength(FieldPlace place) {
 
 // The text of CutField, told whether the record may hold a NUL: a record without one, which the
 // caller can tell once for all its fields, needs no search for one. The field is whole when the
-// text has its WholeLength. (A view alone, without branches to join: GCC keeps a structure joined
-// from two ways in memory and reads it back at once, a stall on every record.)
+// text has its WholeLength.
 inline std::string_view CutText(std::string_view record, FieldPlace place, bool mayHoldNul) {
   const std::size_t first =
       std::min(place.offset > 0 ? static_cast<std::size_t>(place.offset) : 0, record.size());
@@ -149,8 +148,6 @@ bool TakeLatLongRequest(std::string_view record, const LatLongFields& fields,
     problem = PastEnd(IdentifierField, identifierText, {});
     return false;
   }
-  // Read straight into place: numbers put aside first are copied as a pair, read back at once
-  // from where they were just written, a stall on every record.
   if (!TakeAngleField(record, fields.latitude, mayHoldNul, LatitudeField, identifierText, latitude,
                       problem) ||
       !TakeAngleField(record, fields.longitude, mayHoldNul, LongitudeField, identifierText,

@@ -102,9 +102,7 @@ struct LatLongFields {
 // A record taken as a request: its fields (views of the record) into the out-parameters, and
 // true; else false with the problem, the out-parameters then holding nothing of use (the
 // identifier is untouched, a number may have been read into place). The fields are taken in
-// order, identifier first; the first that fails is the problem. (A bool and out-parameters, not
-// a record returned: a structure that large comes back through memory, a stall on every record
-// of a file run.)
+// order, identifier first; the first that fails is the problem.
 bool TakeCarterRequest(std::string_view record, const CarterFields& fields,
                        std::string_view& identifier, std::string_view& carterText,
                        RecordProblem& problem);

@@ -37,9 +37,7 @@ class Keyboard {
   virtual Key ReadKey() = 0;
   // The key-waiting test; never waits. On a terminal any key pressed and not yet read is taken
   // into key; in a stream only a waiting ESC is taken, every other byte stays for the next read.
-  // A signal that has arrived is taken as a Signal key. False when no key was taken. (A bool and
-  // an out-parameter, not an optional: a file run asks for every record, and an empty optional
-  // comes back through memory in pieces that the processor cannot hand on quickly.)
+  // A signal that has arrived is taken as a Signal key. False when no key was taken.
   virtual bool TakeWaitingKey(Key& key) = 0;
   // The signals that file operations watch while they wait; none for a scripted keyboard.
   virtual SignalWatch* Signals() { return nullptr; }

@@ -14,7 +14,7 @@ namespace carter::platform {
 
 // Copies n bytes to out, from a place that does not overlap it; the end of the copy. Fields and
 // result lines are mostly under 64 bytes: those go in two pieces of a fixed size, which may
-// overlap, without a call into the library for every field of every record.
+// overlap.
 inline char* CopyBytes(char* out, const char* from, std::size_t n) {
   // The two pieces of size bytes, the first and the last, when n lies in [size, 2 * size].
   const auto copyTwo = [out, from, n](auto size) {
@@ -73,9 +73,8 @@ class OutputBlock {
     size_ += n;
     return at;
   }
-  [[gnu::noinline]] void Grow(std::size_t n) {
-    bytes_.resize(std::max(2 * bytes_.size(), size_ + n));
-  }
+  // More room: twice as much, or as much as is asked for.
+  [[gnu::cold]] void Grow(std::size_t n) { bytes_.resize(std::max(2 * bytes_.size(), size_ + n)); }
 
   std::string bytes_;     // bytes_.size() is the room, not what is held
   std::size_t size_ = 0;  // bytes held

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstring>
+
+#include "platform/ByteScan.hpp"
 
 namespace carter::platform {
 
@@ -66,43 +66,11 @@ WriteOutcome WriteAll(int fd, const char* data, std::size_t size, const WriteCal
   return WriteOutcome::Done;
 }
 
-// The high bit of each of the 8 bytes of word that is below 27, the codes of CR, LF and Ctrl-Z
-// included (the test for a byte below n of bit-twiddling lore, for n <= 128). A byte above one
-// that is below 27 may be marked too, so only the lowest mark is sure.
-constexpr std::uint64_t BytesBelow27(std::uint64_t word) {
-  constexpr std::uint64_t Ones = 0x0101010101010101u;
-  constexpr std::uint64_t Highs = 0x8080808080808080u;
-  return (word - Ones * 27) & ~word & Highs;
-}
-
-constexpr bool IsLineStop(char c) {
-  return c == Cr || c == Lf || c == CtrlZ;
-}
-
 // The first line end or Ctrl-Z in [first, last), or last.
 const char* FindLineStop(const char* first, const char* last) {
-  // Eight bytes at a time past the text, which holds no control codes at all; on a little-endian
-  // machine the lowest mark is the first control code of the eight.
-  while (last - first >= 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, first, sizeof word);
-    const std::uint64_t marks = BytesBelow27(word);
-    if (marks == 0) {
-      first += 8;
-    } else if constexpr (std::endian::native == std::endian::little) {
-      const char* const control = first + std::countr_zero(marks) / 8;
-      if (IsLineStop(*control)) return control;
-      first = control + 1;
-    } else {
-      break;
-    }
-  }
-  for (; first != last; ++first) {
-    const auto c = static_cast<unsigned char>(*first);
-    // Every stop character is a control code: one compare passes over almost every byte.
-    if (c <= static_cast<unsigned char>(CtrlZ) && IsLineStop(*first)) return first;
-  }
-  return last;
+  const std::string_view text(first, static_cast<std::size_t>(last - first));
+  constexpr ByteSet LineStops(Cr, Lf, CtrlZ);
+  return first + FindFirstOf(text, 0, LineStops);
 }
 
 }  // namespace
@@ -355,8 +323,7 @@ bool OutputTextFile::AddLine(std::size_t length) {
   } else {
     buffer_.Add(length);
   }
-  // The line end in one piece: every byte stored through a char pointer would have the buffer's
-  // size read back from memory again.
+  // The line end, CR LF.
   buffer_.Append(std::string_view("\r\n"));
   return buffer_.size() < ChunkSize || Flush();
 }

@@ -46,7 +46,7 @@ TEST_P(ToLocationGood, FindsTheLocation) {
   const GoodCase& row = GetParam();
   RecordingSink sink;
   CarterLocation location;
-  EXPECT_TRUE(LatLongToCarterLocation(sink, "9", row.latitude, row.longitude, location));
+  EXPECT_TRUE(test::LocationOf(sink, "9", row.latitude, row.longitude, location));
   EXPECT_EQ(sink.lines, Lines{});
   EXPECT_EQ(location, row.expected);
 }
@@ -93,7 +93,7 @@ TEST_P(ToLocationBad, WritesOneLine) {
   const BadCase& row = GetParam();
   RecordingSink sink;
   CarterLocation location;
-  EXPECT_FALSE(LatLongToCarterLocation(sink, "9", row.latitude, row.longitude, location));
+  EXPECT_FALSE(test::LocationOf(sink, "9", row.latitude, row.longitude, location));
   EXPECT_EQ(sink.lines, Lines{std::string(row.line)});
 }
 
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(Points, ToLocationBad, testing::Values(
 ), test::NamedCase{});
 // clang-format on
 
-TEST(LatLongToCarterLocation, RefusesValuesThatAreNoNumbers) {
+TEST(LatLongToLocation, RefusesValuesThatAreNoNumbers) {
   const double notANumber = std::numeric_limits<double>::quiet_NaN();
   RecordingSink sink;
   CarterLocation location;
-  EXPECT_FALSE(LatLongToCarterLocation(sink, "9", notANumber, -85.0, location));
-  EXPECT_FALSE(LatLongToCarterLocation(sink, "9", 37.0, notANumber, location));
+  EXPECT_FALSE(test::LocationOf(sink, "9", notANumber, -85.0, location));
+  EXPECT_FALSE(test::LocationOf(sink, "9", 37.0, notANumber, location));
   ASSERT_EQ(sink.lines.size(), 2U);
   EXPECT_EQ(sink.lines[0].rfind("Latitude ", 0), 0U);
   EXPECT_EQ(sink.lines[1].rfind("Longitude ", 0), 0U);
@@ -154,23 +154,20 @@ TEST_P(ToText, WritesBothForms) {
   const TextCase& row = GetParam();
   RecordingSink sink;
   std::string text;
-  EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, false, text));
+  EXPECT_TRUE(test::CarterTextOf(sink, "9", row.latitude, row.longitude, false, text));
   EXPECT_EQ(text, row.normal);
   EXPECT_EQ(text.size(), 20U);
-  EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, true, text));
+  EXPECT_TRUE(test::CarterTextOf(sink, "9", row.latitude, row.longitude, true, text));
   EXPECT_EQ(text, row.expanded);
   EXPECT_EQ(text.size(), 28U);
-  // The string is reused: a shorter text after a longer one.
-  EXPECT_TRUE(LatLongToCarter(sink, "9", row.latitude, row.longitude, false, text));
-  EXPECT_EQ(text, row.normal);
   // Written at a pointer: the text and its end, nothing past it.
-  for (const bool expanded : {false, true}) {
+  for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
     std::string buffer(MaxCarterTextLength, '#');
     const char* const end =
-        LatLongToCarter(sink, "9", row.latitude, row.longitude, expanded, buffer.data());
+        LatLongToCarter(sink, "9", row.latitude, row.longitude, form, buffer.data());
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data())),
-              expanded ? row.expanded : row.normal);
+              form == TextForm::Expanded ? row.expanded : row.normal);
     EXPECT_EQ(buffer.find_first_not_of('#', static_cast<std::size_t>(end - buffer.data())),
               std::string::npos);
   }
@@ -195,29 +192,34 @@ TEST(LatLongToCarter, FillsTwoLetterRows) {
   double longitude = 0.0;
   ASSERT_TRUE(CarterLocationToLatLong(sink, "9", location, latitude, longitude));
   std::string text;
-  EXPECT_TRUE(LatLongToCarter(sink, "9", latitude, longitude, false, text));
+  EXPECT_TRUE(test::CarterTextOf(sink, "9", latitude, longitude, false, text));
   EXPECT_EQ(text, "0045FSL1210FEL03AA60");
-  EXPECT_TRUE(LatLongToCarter(sink, "9", latitude, longitude, true, text));
+  EXPECT_TRUE(test::CarterTextOf(sink, "9", latitude, longitude, true, text));
   EXPECT_EQ(text, "0045 FSL x 1210 FEL 03-AA-60");
 }
 
-TEST(CarterTextLength, IsTheLengthWriteCarterWrites) {
+// Footages of five digits push the pieces after them along.
+TEST(WriteCarter, FiveDigitFootagesPushThePiecesAlong) {
+  struct Case {
+    CarterLocation location;
+    std::string_view normal;
+    std::string_view expanded;
+  };
   // clang-format off
-  const CarterLocation locations[] = {
-      {2427,  'N', 967,   'W', 22, 12, 54},
-      {10823, 'N', 250,   'W', 6,  20, 38},  // five digits in one footage or the other, or both
-      {250,   'S', 32767, 'E', 6,  20, 38},
-      {32767, 'S', 10000, 'E', 25, 32, 91},
-      {9999,  'S', 9999,  'E', 1,  0,  0},
+  const Case cases[] = {
+      {{10823, 'N', 250,   'W', 6,  20, 38}, "10823FNL0250FWL06 U38",  "10823 FNL x 0250 FWL 06- U-38"},
+      {{250,   'S', 32767, 'E', 6,  20, 38}, "0250FSL32767FEL06 U38",  "0250 FSL x 32767 FEL 06- U-38"},
+      {{32767, 'S', 10000, 'E', 25, 32, 91}, "32767FSL10000FEL25GG91", "32767 FSL x 10000 FEL 25-GG-91"},
+      {{9999,  'S', 9999,  'E', 1,  0,  0},  "9999FSL9999FEL01 A00",   "9999 FSL x 9999 FEL 01- A-00"},
   };
   // clang-format on
-  for (const CarterLocation& location : locations) {
+  for (const Case& c : cases) {
     for (const TextForm form : {TextForm::Normal, TextForm::Expanded}) {
       char buffer[MaxCarterTextLength];
-      const char* end = WriteCarter(buffer, location, form);
+      const char* end = WriteCarter(buffer, c.location, form);
       ASSERT_NE(end, nullptr);
-      EXPECT_EQ(detail::CarterTextLength(location, form), static_cast<std::size_t>(end - buffer))
-          << location.nsFootage << " " << location.ewFootage;
+      EXPECT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)),
+                form == TextForm::Normal ? c.normal : c.expanded);
     }
   }
 }
@@ -225,17 +227,17 @@ TEST(CarterTextLength, IsTheLengthWriteCarterWrites) {
 TEST(LatLongToCarter, FailureEmptiesTheText) {
   RecordingSink sink;
   std::string text = "left over";
-  EXPECT_FALSE(LatLongToCarter(sink, "9", 39.2, -85.0, false, text));
+  EXPECT_FALSE(test::CarterTextOf(sink, "9", 39.2, -85.0, false, text));
   EXPECT_EQ(text, "");
   text = "left over";
-  EXPECT_FALSE(LatLongToCarter(sink, "9", 36.55, -87.5, true, text));
+  EXPECT_FALSE(test::CarterTextOf(sink, "9", 36.55, -87.5, true, text));
   EXPECT_EQ(text, "");
   EXPECT_EQ(sink.lines, (Lines{"Latitude  39.200000 is outside of Kentucky for identifier = 9",
                                "5-minute section, \"A-24\", is not in Kentucky at id 9"}));
   // Written at a pointer: no end, and the same line.
   char buffer[MaxCarterTextLength];
   sink.lines.clear();
-  EXPECT_EQ(LatLongToCarter(sink, "9", 39.2, -85.0, false, buffer), nullptr);
+  EXPECT_EQ(LatLongToCarter(sink, "9", 39.2, -85.0, TextForm::Normal, buffer), nullptr);
   EXPECT_EQ(sink.lines, Lines{"Latitude  39.200000 is outside of Kentucky for identifier = 9"});
 }
 

@@ -98,12 +98,18 @@ TEST(GridTables, FeetPerMinuteOfLongitudeFallsStrictly) {
   EXPECT_EQ(FeetPerMinuteOfLongitude[240], 4670.67);
 }
 
+// The in-state test of a 5-minute section, and the line the dialogue writes for one outside.
+bool SectionInState(RecordingSink& sink, std::string_view identifier, int letterIndex, int number) {
+  if (detail::IsSectionInState(letterIndex, number)) return true;
+  detail::Report(sink, identifier, detail::NotInStateFailure(letterIndex, number));
+  return false;
+}
+
 TEST(SectionInState, HoldsSeventeenHundredAndFourSections) {
-  RecordingSink sink;
   int inState = 0;
   for (int letterIndex = 0; letterIndex <= 32; ++letterIndex) {
     for (int number = -1; number <= 92; ++number) {
-      if (SectionInState(sink, "1", letterIndex, number)) ++inState;
+      if (detail::IsSectionInState(letterIndex, number)) ++inState;
     }
   }
   EXPECT_EQ(inState, 1704);

@@ -18,12 +18,12 @@ namespace {
 using test::RecordingSink;
 using Lines = std::vector<std::string>;
 
-constexpr CarterFormat Undecided = CarterFormat::Undecided;
-constexpr CarterFormat FeetFirst = CarterFormat::FeetFirst;
-constexpr CarterFormat SectionFirst = CarterFormat::SectionFirst;
+constexpr Layout Undecided = Layout::Auto;
+constexpr Layout FeetFirst = Layout::FeetFirst;
+constexpr Layout SectionFirst = Layout::SectionFirst;
 
 // A layout as a run has it: undecided for the run's first text, else already decided.
-CarterTextLayout RunLayout(CarterFormat format) {
+CarterTextLayout RunLayout(Layout format) {
   CarterTextLayout layout;
   ResetCarterFormat(layout);
   layout.format = format;
@@ -31,15 +31,15 @@ CarterTextLayout RunLayout(CarterFormat format) {
 }
 
 // The run's first text has identifier 1, later texts identifier 7.
-std::string_view IdentifierFor(CarterFormat run) {
+std::string_view IdentifierFor(Layout run) {
   return run == Undecided ? "1" : "7";
 }
 
 // Fields: nsFootage, nsLine, ewFootage, ewLine, section, letterIndex, number.
 struct GoodCase {
-  CarterFormat run;  // layout before the text; Undecided: first text of a run
+  Layout run;  // layout before the text; Undecided: first text of a run
   std::string_view text;
-  CarterFormat formatAfter;  // layout after the text
+  Layout formatAfter;  // layout after the text
   CarterLocation expected;
 };
 
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(SectionFirstRun, ParseGood, testing::Values(
 // clang-format on
 
 struct BadCase {
-  CarterFormat run;  // layout before the text; Undecided: first text of a run
+  Layout run;  // layout before the text; Undecided: first text of a run
   std::string_view text;
   Lines lines;  // every line written, in order
   std::string_view name;
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(FirstText, ParseBad, testing::Values(
 TEST(ParseFirstText, FailedPartsOfDecidingTextsKeepTheLayout) {
   struct Row {
     std::string_view text;
-    CarterFormat formatAfter;
+    Layout formatAfter;
   };
   for (const Row row : {Row{"10 C", SectionFirst}, Row{"10 AN 300 FEL 5-C-23", SectionFirst},
                         Row{"-10-C-23 1200FNL 300FEL", SectionFirst}}) {

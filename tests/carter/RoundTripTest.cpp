@@ -49,11 +49,11 @@ void ExpectReadBack(const std::string& text, const CarterLocation& expected, dou
   CarterTextLayout fresh;
   ResetCarterFormat(fresh);
   ASSERT_TRUE(ParseCarterText(fresh, sink, "1", text, location)) << text;
-  EXPECT_EQ(fresh.format, CarterFormat::FeetFirst) << text;
+  EXPECT_EQ(fresh.format, Layout::FeetFirst) << text;
   EXPECT_EQ(location, expected) << text;
 
   CarterTextLayout feetFirst;
-  feetFirst.format = CarterFormat::FeetFirst;
+  feetFirst.format = Layout::FeetFirst;
   double backLatitude = 0.0;
   double backLongitude = 0.0;
   ASSERT_TRUE(CarterToLatLong(feetFirst, sink, "7", text, backLatitude, backLongitude)) << text;
@@ -64,11 +64,10 @@ void ExpectReadBack(const std::string& text, const CarterLocation& expected, dou
 }
 
 TEST(RoundTrip, EveryOneMinuteSectionOfTheState) {
-  RecordingSink quiet;
   int sectionsVisited = 0;
   for (int letterIndex = 0; letterIndex <= LastLetterIndex; ++letterIndex) {
     for (int number = 0; number <= LastNumber; ++number) {
-      if (!SectionInState(quiet, "", letterIndex, number)) continue;
+      if (!detail::IsSectionInState(letterIndex, number)) continue;
       for (std::size_t section = 1; section <= 25; ++section) {
         ++sectionsVisited;
         const int southLine = RowASouthLine + 5 * letterIndex + OneMinuteRowOffset[section];
@@ -86,12 +85,12 @@ TEST(RoundTrip, EveryOneMinuteSectionOfTheState) {
           CarterLocation location;
           // The accepted area leaves out the easternmost 1-minute column of number 91.
           if (eastLine == EasternmostColumnEastLine) {
-            EXPECT_FALSE(LatLongToCarterLocation(sink, "9", latitude, longitude, location));
+            EXPECT_FALSE(test::LocationOf(sink, "9", latitude, longitude, location));
             ASSERT_EQ(sink.lines.size(), 1U);
             EXPECT_EQ(sink.lines[0].rfind("Longitude ", 0), 0U) << sink.lines[0];
             continue;
           }
-          ASSERT_TRUE(LatLongToCarterLocation(sink, "9", latitude, longitude, location))
+          ASSERT_TRUE(test::LocationOf(sink, "9", latitude, longitude, location))
               << SectionLetters[static_cast<std::size_t>(letterIndex)] << "-" << number
               << " section " << section;
           EXPECT_EQ(location.letterIndex, letterIndex);
@@ -100,8 +99,8 @@ TEST(RoundTrip, EveryOneMinuteSectionOfTheState) {
 
           std::string normal;
           std::string expanded;
-          ASSERT_TRUE(LatLongToCarter(sink, "9", latitude, longitude, false, normal));
-          ASSERT_TRUE(LatLongToCarter(sink, "9", latitude, longitude, true, expanded));
+          ASSERT_TRUE(test::CarterTextOf(sink, "9", latitude, longitude, false, normal));
+          ASSERT_TRUE(test::CarterTextOf(sink, "9", latitude, longitude, true, expanded));
           ASSERT_EQ(normal.size(), 20U) << normal;
           ASSERT_EQ(expanded.size(), 28U) << expanded;
           ExpectReadBack(normal, location, latitude, longitude, feetNorthSouth, feetEastWest);

@@ -9,15 +9,8 @@
 #include <string_view>
 
 #include "carter/Grid.hpp"
-#include "carter/MessageSink.hpp"
 
 namespace {
-
-// A sink for the not-in-Kentucky lines of SectionInState, which the map does not want.
-class DiscardMessages final : public carter::MessageSink {
- public:
-  void Line(std::string_view) override {}
-};
 
 // Size of one 5-minute section in pixels. Across Kentucky 5 minutes of longitude measure about
 // 0.8 of 5 minutes of latitude on the ground, so the cells are 12 wide and 15 high.
@@ -75,18 +68,17 @@ void AppendLabel(std::string& svg, int x, int y, std::string_view anchor, std::s
 
 // One rectangle for each run of neighbouring sections of a row that lie in the state.
 int AppendSections(std::string& svg) {
-  DiscardMessages messages;
   int sectionCount = 0;
   svg += "<g fill=\"#8fb8de\">\n";
   for (int row = 0; row < RowCount; ++row) {
     int number = 0;
     while (number < NumberCount) {
-      if (!carter::SectionInState(messages, "map", row, number)) {
+      if (!carter::detail::IsSectionInState(row, number)) {
         ++number;
         continue;
       }
       const int first = number;
-      while (number < NumberCount && carter::SectionInState(messages, "map", row, number)) ++number;
+      while (number < NumberCount && carter::detail::IsSectionInState(row, number)) ++number;
       sectionCount += number - first;
       svg += "<rect x=\"" + Text(ColumnX(first)) + "\" y=\"" + Text(RowY(row)) + "\" width=\"" +
              Text((number - first) * CellWidth) + "\" height=\"" + Text(CellHeight) + "\"/>\n";

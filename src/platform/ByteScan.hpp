@@ -1,0 +1,80 @@
+// Finding the first of a few byte values in a text, or its first byte beyond ASCII: the one scan
+// of text for its delimiters, line ends, quotes and UTF-8 sequences. Records and lines are mostly
+// short runs of plain characters between such bytes, so the scan looks at eight bytes at a time.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace carter::platform {
+
+// The byte values that a scan stops at: ByteSet stops('\r', '\n').
+template <std::size_t Count>
+class ByteSet {
+ public:
+  template <typename... Chars>
+  constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {}
+
+  constexpr bool Holds(char c) const {
+    const auto byte = static_cast<unsigned char>(c);
+    for (const unsigned char value : values_) {
+      if (byte == value) return true;
+    }
+    return false;
+  }
+
+  // The high bit of each byte of word (eight bytes in memory order) that is one of the values;
+  // only the lowest mark is sure, a byte above it may be marked as well.
+  constexpr std::uint64_t Marks(std::uint64_t word) const {
+    constexpr std::uint64_t Ones = 0x0101010101010101u;
+    constexpr std::uint64_t Highs = 0x8080808080808080u;
+    std::uint64_t marks = 0;
+    for (const unsigned char value : values_) {
+      const std::uint64_t x = word ^ (Ones * value);
+      marks |= (x - Ones) & ~x & Highs;
+    }
+    return marks;
+  }
+
+ private:
+  unsigned char values_[Count];
+};
+
+template <typename... Chars>
+ByteSet(Chars...) -> ByteSet<sizeof...(Chars)>;
+
+// The position of the first byte of text, from from on, that is in stops; text.size() when
+// there is none.
+template <std::size_t Count>
+std::size_t FindFirstOf(std::string_view text, std::size_t from, const ByteSet<Count>& stops) {
+  std::size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; text.size() - at >= 8; at += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      const std::uint64_t marks = stops.Marks(word);
+      if (marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    }
+  }
+  while (at < text.size() && !stops.Holds(text[at])) ++at;
+  return at;
+}
+
+// The position of the first byte of text, from from on, above 0x7F; text.size() when there is
+// none.
+inline std::size_t FindFirstBeyondAscii(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t Highs = 0x8080808080808080u;
+  std::size_t at = from;
+  for (; text.size() - at >= 8; at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & Highs) != 0) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
+}  // namespace carter::platform
