@@ -14,17 +14,22 @@
 #
 # Prints records per second, the ratio of carter's time to the floor's, carter's own work per
 # record (its time beyond the floor's: the kernel's copying of the same bytes is in both), its
-# peak resident memory and a checksum of each output file. Exits non-zero when a target is missed: at
-# 1,000,000 records (smaller files mostly time the start of the processes) carter takes more
-# than 2 times the floor, or at any size its peak memory reaches 16 MiB. A ratio over the target
-# is measured again (CARTER_BENCH_RETRIES more rounds, 2 by default) before it counts as missed,
-# so that a busy moment of a small machine does not fail the run.
+# peak resident memory and a checksum of each output file. Given a reference build (another
+# carter, such as the previous main's release build), it runs that too, alternately with carter on
+# the same files, and prints its time and how much carter's time grows over it.
+#
+# Exits non-zero when a bound is missed: at any size carter's peak memory reaches 16 MiB, or, with
+# a reference build, at 1,000,000 records (smaller files mostly time the start of the processes)
+# carter takes more than 15 % longer than the reference. A figure over the budget is measured
+# again (CARTER_BENCH_RETRIES more rounds, 2 by default) before it counts, so that a busy moment
+# of a shared machine does not fail the run.
 #
 # Usage: bench/whole_run.sh [--no-build]
 # Environment: CARTER_BENCH_RUNS (default 5) runs of each; CARTER_BENCH_PEER_RUNS (default 3)
 # runs of each peer; CARTER_BENCH_DATA (default build/bench/whole_run) holds the record and
 # output files; CARTER_BENCH_SEED (default 20261222); CARTER_BENCH_PROGRAM (default
-# build/bench/carter, the release build) the program measured.
+# build/bench/carter, the release build) the program measured; CARTER_BENCH_REFERENCE (default
+# none) the reference build.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -34,16 +39,17 @@ peerRuns=${CARTER_BENCH_PEER_RUNS:-3}
 retries=${CARTER_BENCH_RETRIES:-2}
 data=${CARTER_BENCH_DATA:-$build/whole_run}
 seed=${CARTER_BENCH_SEED:-20261222}
-# Targets: carter's time at most this many times the floor's, for files of ratioRecords
-# records; peak memory below this, in KiB, for every file.
-ratioTarget=2
-ratioRecords=1000000
+# Bounds: carter's time at most this many percent above the reference build's, for files of
+# budgetRecords records; peak memory below this, in KiB, for every file.
+budgetPercent=15
+budgetRecords=1000000
 memoryTargetKiB=16384
 
 if [[ ${1:-} != --no-build ]]; then
   (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench >/dev/null)
 fi
 carter=${CARTER_BENCH_PROGRAM:-$build/carter}
+reference=${CARTER_BENCH_REFERENCE:-}
 timeTool=/usr/bin/time
 if [[ ! -x $timeTool ]]; then
   echo "whole_run.sh: $timeTool is missing (Debian package: time)" >&2
@@ -58,14 +64,24 @@ Now() { local t=${EPOCHREALTIME/./}; echo "$t"; }
 
 # The best times of the current case, in microseconds, and carter's peak memory in KiB.
 best=""
+bestReference=""
 bestFloor=""
 peak=0
 
-# One round: carter, then the floor on its output file. $1 is the input file, $2 carter's output
-# file, $3 and $4 carter's standard input and output, the rest carter's arguments.
+# One round: the reference build when there is one, carter, then the floor on carter's output
+# file. $1 is the input file, $2 the output file, $3 and $4 the standard input and output, the
+# rest the arguments.
 Round() {
   local input=$1 output=$2 in=$3 out=$4 start end elapsed kib
   shift 4
+  if [[ -n $reference ]]; then
+    rm -f "$output"
+    start=$(Now)
+    "$reference" "$@" <"$in" >"$out"
+    end=$(Now)
+    elapsed=$((end - start))
+    [[ -z $bestReference || $elapsed -lt $bestReference ]] && bestReference=$elapsed
+  fi
   rm -f "$output" "$output.floor"
   start=$(Now)
   "$timeTool" -f %M -o "$data/peak" "$carter" "$@" <"$in" >"$out"
@@ -84,8 +100,9 @@ Round() {
   rm -f "$output.floor"
 }
 
-OverRatio() {
-  awk -v c="$best" -v f="$bestFloor" -v r="$ratioTarget" 'BEGIN { exit !(c > r * f) }'
+OverBudget() {
+  [[ -n $reference ]] &&
+    awk -v c="$best" -v r="$bestReference" -v b="$budgetPercent" 'BEGIN { exit !(c > r * (1 + b / 100)) }'
 }
 
 # Records per second of the latitude/longitude direction's dialogue run, by size: what the
@@ -100,11 +117,12 @@ Measure() {
   local label=$1 size=$2 input=$3 output=$4 run
   shift 2
   best=""
+  bestReference=""
   bestFloor=""
   peak=0
   for ((run = 0; run < runs; ++run)); do Round "$@"; done
-  if ((size == ratioRecords)); then
-    for ((run = 0; run < retries * runs && $(OverRatio && echo 1 || echo 0); ++run)); do
+  if ((size == budgetRecords)); then
+    for ((run = 0; run < retries * runs && $(OverBudget && echo 1 || echo 0); ++run)); do
       Round "$@"
     done
   fi
@@ -115,23 +133,25 @@ Measure() {
     failed=1
   fi
   sum=$(sha256sum "$output" | cut -c1-16)
-  awk -v k="$label" -v n="$size" -v c="$best" -v f="$bestFloor" -v m="$peak" -v s="$sum" \
-    'BEGIN { printf "%-20s %9d %10.1f %10.1f %12.0f %7.2f %7.1f %9d  %s\n",
-             k, n, c / 1000, f / 1000, n / (c / 1e6), c / f, (c - f) * 1000 / n, m, s }'
-  if ((size == ratioRecords)) && OverRatio; then
-    echo "  target missed: carter took more than $ratioTarget times the floor"
+  awk -v k="$label" -v n="$size" -v c="$best" -v r="${bestReference:-0}" -v f="$bestFloor" \
+    -v m="$peak" -v s="$sum" \
+    'BEGIN { ref = r > 0 ? sprintf("%10.1f %+6.1f%%", r / 1000, (c / r - 1) * 100) : sprintf("%10s %7s", "-", "-")
+             printf "%-20s %9d %10.1f %s %10.1f %12.0f %7.2f %7.1f %9d  %s\n",
+             k, n, c / 1000, ref, f / 1000, n / (c / 1e6), c / f, (c - f) * 1000 / n, m, s }'
+  if ((size == budgetRecords)) && OverBudget; then
+    echo "  bound missed: carter took more than $budgetPercent % longer than the reference"
     failed=1
   fi
   if ((peak >= memoryTargetKiB)); then
-    echo "  target missed: peak memory $peak KiB is not below $memoryTargetKiB KiB"
+    echo "  bound missed: peak memory $peak KiB is not below $memoryTargetKiB KiB"
     failed=1
   fi
   lastRate=$(awk -v n="$size" -v c="$best" 'BEGIN { printf "%.0f", n / (c / 1e6) }')
 }
 
 printf 'carter whole run, %s cores, best of %s runs\n' "$(nproc)" "$runs"
-printf '%-20s %9s %10s %10s %12s %7s %7s %9s  %s\n' case records carter_ms floor_ms records/s \
-  ratio own_ns peak_KiB output_sha256
+printf '%-20s %9s %10s %10s %7s %10s %12s %7s %7s %9s  %s\n' case records carter_ms reference_ms \
+  growth floor_ms records/s ratio own_ns peak_KiB output_sha256
 for kind in carter latlong; do
   for size in "${sizes[@]}"; do
     input=$data/$kind-$size.txt

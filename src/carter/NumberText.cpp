@@ -198,20 +198,25 @@ std::size_t DigitCount(std::uint64_t value) {
   return below + ((value | 1) >= IntegerPowersOfTen[below] ? 1 : 0);
 }
 
-// Writes count digits (up to 17) of the binary fraction fraction / 2^bits, below 1, from the
-// left: each comes to the top of it times 10 (the first, for an odd count) or 100. 100 times
-// the fraction must fit in 64 bits.
-char* WriteFractionDigits(char* out, std::uint64_t fraction, int bits, std::size_t count) {
-  const std::uint64_t below = (std::uint64_t{1} << bits) - 1;
+// A count of digits told at the call, not known when the code is compiled.
+constexpr std::size_t AnyCount = ~std::size_t{0};
+
+// Writes count digits (up to 17; KnownCount when that is not AnyCount) of the binary fraction
+// fraction / 2^Bits, below 1, from the left: each comes to the top of it times 10 (the first, for
+// an odd count) or 100. 100 times the fraction must fit in 64 bits.
+template <int Bits, std::size_t KnownCount = AnyCount>
+char* WriteFractionDigits(char* out, std::uint64_t fraction, std::size_t count) {
+  if constexpr (KnownCount != AnyCount) count = KnownCount;
+  constexpr std::uint64_t Below = (std::uint64_t{1} << Bits) - 1;
   if (count % 2 != 0) {
     fraction *= 10;
-    *out++ = static_cast<char>('0' + (fraction >> bits));
-    fraction &= below;
+    *out++ = static_cast<char>('0' + (fraction >> Bits));
+    fraction &= Below;
   }
   for (std::size_t pairs = count / 2; pairs > 0; --pairs) {
     fraction *= 100;
-    detail::WriteTwoDigits(out, static_cast<unsigned>(fraction >> bits));
-    fraction &= below;
+    detail::WriteTwoDigits(out, static_cast<unsigned>(fraction >> Bits));
+    fraction &= Below;
     out += 2;
   }
   return out;
@@ -234,7 +239,7 @@ constexpr std::array<std::uint64_t, 9> DigitFractionScales = [] {
 // Writes value, below 10^count (count up to 8), as exactly count digits (zeros in front) at out;
 // returns the end.
 char* WriteDigitBlock(char* out, std::uint64_t value, std::size_t count) {
-  return WriteFractionDigits(out, value * DigitFractionScales[count], DigitFractionBits, count);
+  return WriteFractionDigits<DigitFractionBits>(out, value * DigitFractionScales[count], count);
 }
 
 // Writes value, below 10^count, as exactly count digits (zeros in front) at out, 8 at a time;
@@ -392,7 +397,7 @@ char* WriteSignedText(char* out, bool negative, std::string_view text, std::size
 }
 
 // A count of decimals told at the call, not known when the code is compiled.
-constexpr std::size_t AnyPlaces = ~std::size_t{0};
+constexpr std::size_t AnyPlaces = AnyCount;
 
 // The real in fixed notation with places decimals (0..MaxDegreesDecimals; KnownPlaces when that
 // is not AnyPlaces), right-aligned in width columns; a longer text is written whole. Its digits
@@ -439,7 +444,7 @@ char* WriteFixedWith(char* out, double value, std::size_t places, std::size_t wi
   }
   if (places == 0) return out;
   *out++ = '.';
-  if (isSplit) return WriteFractionDigits(out, fraction, SplitBits, places);
+  if (isSplit) return WriteFractionDigits<SplitBits, KnownPlaces>(out, fraction, places);
   return WriteDigits(out, decimals, places);
 }
 
