@@ -24,8 +24,8 @@ constexpr double WestBound = 89.58333333;
 constexpr int WestColumnEastLine = 5374;
 
 // Fills failure with the line of a latitude or longitude outside the state and returns false.
-[[gnu::cold]] bool FailOutside(detail::Failure& failure, ErrorCode code, std::string_view what,
-                               double value) {
+[[gnu::noinline, gnu::cold]] bool FailOutside(detail::Failure& failure, ErrorCode code,
+                                              std::string_view what, double value) {
   std::string text(what);
   AppendRealText(text, value);
   text += " is outside of Kentucky";
@@ -33,7 +33,8 @@ constexpr int WestColumnEastLine = 5374;
   return false;
 }
 
-[[gnu::cold]] bool FailNotInState(detail::Failure& failure, int letterIndex, int number) {
+[[gnu::noinline, gnu::cold]] bool FailNotInState(detail::Failure& failure, int letterIndex,
+                                                 int number) {
   failure = detail::NotInStateFailure(letterIndex, number);
   return false;
 }
@@ -63,41 +64,45 @@ void NearerLine(double feet, double fraction, char firstLine, char secondLine,
 // "2427FNL0967FWL22 M54"; the expanded form has a space in front of each "F", " x " between the
 // pairs, a space after the second "L" and hyphens around the row letters: "2427 FNL x 0967 FWL
 // 22- M-54". A footage of 10000 feet or more has five digits, and pushes what follows along.
+char* WriteTwoDigitsAt(char* out, int value) {
+  detail::WriteTwoDigits(out, static_cast<unsigned>(value));
+  return out + 2;
+}
+
+// A footage pair: "0823FNL", expanded "0823 FNL".
+char* WritePair(char* out, int footage, char line, bool expanded) {
+  if (footage >= 10000) {
+    *out++ = static_cast<char>('0' + footage / 10000);
+    footage %= 10000;
+  }
+  out = WriteTwoDigitsAt(out, footage / 100);
+  out = WriteTwoDigitsAt(out, footage % 100);
+  if (expanded) *out++ = ' ';
+  out[0] = 'F';
+  out[1] = line;
+  out[2] = 'L';
+  return out + 3;
+}
+
 char* WriteCarterText(char* out, const CarterLocation& location, TextForm form) {
   const bool expanded = form == TextForm::Expanded;
-  const auto addTwoDigits = [&out](int value) {
-    detail::WriteTwoDigits(out, static_cast<unsigned>(value));
-    out += 2;
-  };
-  // A footage pair: "0823FNL", expanded "0823 FNL".
-  const auto addPair = [&](int footage, char line) {
-    if (footage >= 10000) {
-      *out++ = static_cast<char>('0' + footage / 10000);
-      footage %= 10000;
-    }
-    addTwoDigits(footage / 100);
-    addTwoDigits(footage % 100);
-    if (expanded) *out++ = ' ';
-    *out++ = 'F';
-    *out++ = line;
-    *out++ = 'L';
-  };
-  addPair(location.nsFootage, location.nsLine);
+  out = WritePair(out, location.nsFootage, location.nsLine, expanded);
   if (expanded) {
-    *out++ = ' ';
-    *out++ = 'x';
-    *out++ = ' ';
+    out[0] = ' ';
+    out[1] = 'x';
+    out[2] = ' ';
+    out += 3;
   }
-  addPair(location.ewFootage, location.ewLine);
+  out = WritePair(out, location.ewFootage, location.ewLine, expanded);
   if (expanded) *out++ = ' ';
-  addTwoDigits(location.section);
+  out = WriteTwoDigitsAt(out, location.section);
   if (expanded) *out++ = '-';
   const std::string_view letters = SectionLetters[static_cast<std::size_t>(location.letterIndex)];
-  *out++ = letters.size() == 2 ? letters.front() : ' ';
-  *out++ = letters.back();
+  out[0] = letters.size() == 2 ? letters.front() : ' ';
+  out[1] = letters.back();
+  out += 2;
   if (expanded) *out++ = '-';
-  addTwoDigits(location.number);
-  return out;
+  return WriteTwoDigitsAt(out, location.number);
 }
 
 bool FailInvalid(detail::Failure& failure, std::string_view what) {

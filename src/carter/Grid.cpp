@@ -15,11 +15,13 @@ bool InRange(NumberRange range, int number) {
 }
 
 // The failures of LocationToPoint, rare.
-[[gnu::cold]] void Fail(detail::Failure& failure, ErrorCode code, std::string_view text) {
+[[gnu::noinline, gnu::cold]] void Fail(detail::Failure& failure, ErrorCode code,
+                                       std::string_view text) {
   failure = {code, std::string(text), {}};
 }
 
-[[gnu::cold]] void FailNotInState(detail::Failure& failure, int letterIndex, int number) {
+[[gnu::noinline, gnu::cold]] void FailNotInState(detail::Failure& failure, int letterIndex,
+                                                 int number) {
   failure = detail::NotInStateFailure(letterIndex, number);
 }
 

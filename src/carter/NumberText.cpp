@@ -71,8 +71,9 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
 // rounded, for the texts QuickDecimal cannot read. Where the standard library has no from_chars for
 // doubles (or CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point
 // so that the locale has no say; the two give the same bits.
-std::optional<double> SlowDecimal(std::string_view mantissa, long exponent, bool negative,
-                                  bool significantBeforePoint) {
+[[gnu::noinline, gnu::cold]] std::optional<double> SlowDecimal(std::string_view mantissa,
+                                                               long exponent, bool negative,
+                                                               bool significantBeforePoint) {
   // The digits, without the point, and the exponent of their last digit.
   std::string number;
   number.reserve(mantissa.size() + 24);
@@ -283,7 +284,7 @@ struct FixedValue {
 
 // The rounding from the exact value, with 128-bit integers: for the few products in double that
 // lie on a half, and for magnitudes too large for RoundQuickly.
-[[gnu::cold]] FixedValue RoundExactly(BinaryValue value, std::size_t places) {
+[[gnu::noinline, gnu::cold]] FixedValue RoundExactly(BinaryValue value, std::size_t places) {
   if (value.exponent >= 0) return {value.mantissa << value.exponent, 0};
   const int shift = -value.exponent;
   // Below 2^-64 even the most decimals leave less than half of their last place.
@@ -381,8 +382,8 @@ char* WriteSignedText(char* out, bool negative, std::string_view text, std::size
 }
 
 // WriteFixed of a value that is no number, an infinity, or a whole number of 2^63 or more.
-[[gnu::cold]] char* WriteUnusual(char* out, bool negative, double magnitude, std::size_t places,
-                                 std::size_t width) {
+[[gnu::noinline, gnu::cold]] char* WriteUnusual(char* out, bool negative, double magnitude,
+                                                std::size_t places, std::size_t width) {
   if (std::isnan(magnitude)) return WriteSignedText(out, negative, "nan", width);
   if (std::isinf(magnitude)) return WriteSignedText(out, negative, "inf", width);
   // The digits of the whole number, then zeros.

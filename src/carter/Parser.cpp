@@ -132,7 +132,7 @@ static_assert(SectionLetterIndexMatchesTable());
 
 // The line of a token that is missing or starts with a character it may not: separators
 // skipped, nothing or that character in front of the text.
-[[gnu::cold]] bool ReportNoToken(ParseState& state) {
+[[gnu::noinline, gnu::cold]] bool ReportNoToken(ParseState& state) {
   if (state.remainingText.empty())
     return Fail(state, ErrorCode::NotComplete, "Carter coordinate not complete");
   return Fail(state, ErrorCode::BadCharacter,
@@ -141,7 +141,7 @@ static_assert(SectionLetterIndexMatchesTable());
 }
 
 // Skips TokenSeparators and cuts the longest run of allowed characters into state.token.
-bool TakeToken(ParseState& state, const CharClass& allowed) {
+inline bool TakeToken(ParseState& state, const CharClass& allowed) {
   state.token = {};
   std::string_view& text = state.remainingText;
   Skip(text, TokenSeparators);

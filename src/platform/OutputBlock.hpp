@@ -74,7 +74,9 @@ class OutputBlock {
     return at;
   }
   // More room: twice as much, or as much as is asked for.
-  [[gnu::cold]] void Grow(std::size_t n) { bytes_.resize(std::max(2 * bytes_.size(), size_ + n)); }
+  [[gnu::noinline, gnu::cold]] void Grow(std::size_t n) {
+    bytes_.resize(std::max(2 * bytes_.size(), size_ + n));
+  }
 
   std::string bytes_;     // bytes_.size() is the room, not what is held
   std::size_t size_ = 0;  // bytes held
