@@ -139,7 +139,7 @@ bool GeoPackage::Create(const std::string& path, const std::string& layer, const
   sql += "INSERT INTO gpkg_geometry_columns VALUES (" + Literal(layer) + ", 'geom', 'POINT', " +
          std::to_string(srsId_) + ", 0, 0);";
   // Names not yet taken, as SQLite compares names.
-  UniqueNames taken(true);
+  UniqueNames taken(NameCase::IgnoreAsciiCase);
   taken.Of("fid");
   taken.Of("geom");
   names_.clear();

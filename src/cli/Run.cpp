@@ -452,11 +452,19 @@ class Converter {
   bool ReadPair(const Columns& columns, std::string_view latitudeText,
                 std::string_view longitudeText, double& latitude, double& longitude) {
     if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
-    return ReadLatitudeOrLongitude(latitudeText, {true, AngleKind::Latitude, options_.decimalComma},
-                                   latitude, error_) &&
-           ReadLatitudeOrLongitude(longitudeText,
-                                   {true, AngleKind::Longitude, options_.decimalComma}, longitude,
+    return ReadLatitudeOrLongitude(latitudeText, AsWritten(AngleKind::Latitude), latitude,
+                                   error_) &&
+           ReadLatitudeOrLongitude(longitudeText, AsWritten(AngleKind::Longitude), longitude,
                                    error_);
+  }
+
+  // The reading of a latitude or longitude text as people and spreadsheets write it.
+  AngleOptions AsWritten(AngleKind kind) const {
+    AngleOptions angle;
+    angle.asWritten = true;
+    angle.kind = kind;
+    angle.decimalComma = options_.decimalComma;
+    return angle;
   }
 
   // A record that could not be converted, with the engine's message.

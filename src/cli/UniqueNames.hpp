@@ -10,11 +10,14 @@
 
 namespace carter::cli {
 
+// How names are compared: byte for byte, or with names that differ in the case of ASCII letters
+// only the same name, as SQLite compares them.
+enum class NameCase { Exact, IgnoreAsciiCase };
+
 class UniqueNames {
  public:
-  // ignoreCase: names that differ in the case of ASCII letters only are the same name, as SQLite
-  // compares them.
-  explicit UniqueNames(bool ignoreCase = false) : ignoreCase_(ignoreCase) {}
+  explicit UniqueNames(NameCase nameCase = NameCase::Exact)
+      : ignoreCase_(nameCase == NameCase::IgnoreAsciiCase) {}
 
   // Takes the name, or the first free one made from it.
   std::string Of(const std::string& name);
