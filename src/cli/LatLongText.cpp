@@ -5,8 +5,6 @@
 #include <array>
 #include <carter/carter.hpp>
 
-#include "platform/ByteScan.hpp"
-
 namespace carter::cli {
 
 namespace {
@@ -43,11 +41,10 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   std::size_t tab = std::string_view::npos;
   std::size_t comma = std::string_view::npos;
   std::size_t commas = 0;
-  constexpr platform::ByteSet WordStops(' ', '\t', ',');
   for (std::size_t at = 0; at < line.size(); ++at) {
-    at = platform::FindFirstOf(line, at, WordStops);
-    if (at == line.size()) break;
     const char c = line[at];
+    // Digits, points, signs and letters: below the comma are the blanks and the comma.
+    if (c > ',') continue;
     if (c == ' ') {
       if (line[at + 1] != ' ') {
         if (words < MaxWords) starts[words] = at + 1;
