@@ -468,9 +468,10 @@ PYBIND11_MODULE(_carter, module) {
   module.def(
       "parse_angle",
       [](std::string_view text, bool longitude, bool decimalComma) {
-        const carter::AngleOptions options{
-            true, longitude ? carter::AngleKind::Longitude : carter::AngleKind::Latitude,
-            decimalComma};
+        carter::AngleOptions options;
+        options.asWritten = true;  // as people and spreadsheets write angles
+        options.kind = longitude ? carter::AngleKind::Longitude : carter::AngleKind::Latitude;
+        options.decimalComma = decimalComma;
         return ValueOrThrow(carter::ParseAngle(text, options));
       },
       py::arg("text"), py::arg("longitude"), py::arg("decimal_comma"));

@@ -35,8 +35,11 @@ carter::TextForm FormOf(int expanded) {
 
 // A latitude's or a longitude's text read as people and spreadsheets write angles.
 carter::AngleOptions AngleOptionsOf(int longitude, int decimalComma) {
-  return {true, longitude != 0 ? carter::AngleKind::Longitude : carter::AngleKind::Latitude,
-          decimalComma != 0};
+  carter::AngleOptions options;
+  options.asWritten = true;
+  options.kind = longitude != 0 ? carter::AngleKind::Longitude : carter::AngleKind::Latitude;
+  options.decimalComma = decimalComma != 0;
+  return options;
 }
 
 int CodeOf(const carter::Error& error) {
