@@ -9,6 +9,14 @@ set(CARTER_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/carter)
 
 # The program.
 install(TARGETS carter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# Its PROJ module, which it opens for datums other than NAD27 and for KML; a module is no program,
+# so it is not executable.
+if(TARGET carter_proj)
+  install(TARGETS carter_proj
+    LIBRARY DESTINATION ${CARTER_PROJ_MODULE_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    COMPONENT program)
+endif()
 
 # The manual page, compressed as Debian wants it when gzip is at hand (man reads both).
 find_program(CARTER_GZIP gzip)
