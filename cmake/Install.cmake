@@ -151,6 +151,13 @@ foreach(package IN ITEMS carter libcarter-dev)
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
 
+# The PROJ module in /usr/lib/carter/ makes CPack add calls of ldconfig, which it does not need
+# and lintian warns of (in /usr/lib/<multiarch>/carter/ it adds none).
+if(TARGET carter_proj AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/carter.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME carter COMPONENT program)
+endif()
+
 set(CPACK_PACKAGE_NAME carter)
 set(CPACK_PACKAGE_VENDOR "The carter project")
 set(CPACK_PACKAGE_CONTACT "${CARTER_PACKAGE_MAINTAINER}")
