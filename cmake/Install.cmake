@@ -9,6 +9,14 @@ set(CARTER_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/carter)
 
 # The program.
 install(TARGETS carter RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# Its PROJ module, which it opens for datums other than NAD27 and for KML; a module is no program,
+# so it is not executable.
+if(TARGET carter_proj)
+  install(TARGETS carter_proj
+    LIBRARY DESTINATION ${CARTER_PROJ_MODULE_DIR}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ
+    COMPONENT program)
+endif()
 
 # The manual page, compressed as Debian wants it when gzip is at hand (man reads both).
 find_program(CARTER_GZIP gzip)
@@ -142,6 +150,13 @@ foreach(package IN ITEMS carter libcarter-dev)
   install(FILES ${changelog}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
 endforeach()
+
+# The PROJ module in /usr/lib/carter/ makes CPack add calls of ldconfig, which it does not need
+# and lintian warns of (in /usr/lib/<multiarch>/carter/ it adds none).
+if(TARGET carter_proj AND CMAKE_INSTALL_LIBDIR STREQUAL "lib")
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/carter.lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME carter COMPONENT program)
+endif()
 
 set(CPACK_PACKAGE_NAME carter)
 set(CPACK_PACKAGE_VENDOR "The carter project")

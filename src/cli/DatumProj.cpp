@@ -1,5 +1,5 @@
-// Datums through PROJ: the CRS of an EPSG code, and the operation PROJ chooses between two of
-// them for Kentucky's area, applied to many points in one call.
+// Datums through PROJ, carter's PROJ module: the CRS of an EPSG code, and the operation PROJ
+// chooses between two of them for Kentucky's area, applied to many points in one call.
 #include <proj.h>
 
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "cli/Datum.hpp"
+#include "cli/DatumModule.hpp"
 
 namespace carter::cli {
 
@@ -200,48 +200,43 @@ class ProjShift final : public DatumShift {
 
 }  // namespace
 
-bool DatumsAvailable() {
-  return true;
+const char* carter_proj_version() {
+  return CARTER_VERSION;
 }
 
-std::optional<Datum> DatumNamed(std::string_view text, std::string& problem) {
-  const std::optional<int> code = DatumCode(text, problem);
-  if (!code) return std::nullopt;
-  if (*code == Nad27Code) return Nad27();
+bool carter_proj_datum(int code, std::string_view text, Datum& datum, std::string& problem) {
   const Context context = NewContext();
-  const Object crs(proj_create(context.get(), EpsgText(*code).c_str()));
+  const Object crs(proj_create(context.get(), EpsgText(code).c_str()));
   if (!crs) {
-    problem = "--datum " + std::string(text) + ": PROJ knows no CRS " + EpsgText(*code);
-    return std::nullopt;
+    problem = "--datum " + std::string(text) + ": PROJ knows no CRS " + EpsgText(code);
+    return false;
   }
   const PJ_TYPE type = proj_get_type(crs.get());
   if (type == PJ_TYPE_GEOGRAPHIC_3D_CRS) {
-    problem = "--datum " + std::string(text) + ": " + EpsgText(*code) +
+    problem = "--datum " + std::string(text) + ": " + EpsgText(code) +
               " has ellipsoidal heights, which carter neither reads nor writes; take its "
               "geographic 2D CRS (such as EPSG:4326 for WGS 84)";
-    return std::nullopt;
+    return false;
   }
   if (type != PJ_TYPE_GEOGRAPHIC_2D_CRS) {
     const char* name = proj_get_name(crs.get());
-    problem = "--datum " + std::string(text) + ": " + EpsgText(*code) + " (" +
+    problem = "--datum " + std::string(text) + ": " + EpsgText(code) + " (" +
               (name != nullptr ? name : "?") +
               ") is no geographic CRS of latitudes and longitudes; --datum takes one such as "
               "EPSG:4269 (NAD83)";
-    return std::nullopt;
+    return false;
   }
-  Datum datum;
-  datum.epsg = *code;
-  datum.name = *code == Nad83Code ? "NAD83" : *code == Wgs84Code ? "WGS84" : EpsgText(*code);
+  datum.epsg = code;
+  datum.name = code == Nad83Code ? "NAD83" : code == Wgs84Code ? "WGS84" : EpsgText(code);
   const char* name = proj_get_name(crs.get());
   datum.crsName = name != nullptr ? name : datum.name;
   const char* const options[] = {"MULTILINE=NO", nullptr};
   const char* wkt = proj_as_wkt(context.get(), crs.get(), PJ_WKT1_GDAL, options);
   datum.wkt = wkt != nullptr ? wkt : "";
-  return datum;
+  return true;
 }
 
-std::unique_ptr<DatumShift> DatumShift::Between(const Datum& from, const Datum& to,
-                                                std::string& problem) {
+DatumShift* carter_proj_shift(const Datum& from, const Datum& to, std::string& problem) {
   Context context = NewContext();
   const Object source(proj_create(context.get(), EpsgText(from.epsg).c_str()));
   const Object target(proj_create(context.get(), EpsgText(to.epsg).c_str()));
@@ -262,8 +257,8 @@ std::unique_ptr<DatumShift> DatumShift::Between(const Datum& from, const Datum& 
   }
   std::optional<MissingGridOperation> better =
       BestWantingGrid(context.get(), source.get(), target.get());
-  return std::make_unique<ProjShift>(std::move(context), std::move(operation),
-                                     from.name + " to " + to.name, std::move(better));
+  return new ProjShift(std::move(context), std::move(operation), from.name + " to " + to.name,
+                       std::move(better));
 }
 
 }  // namespace carter::cli

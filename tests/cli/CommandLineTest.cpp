@@ -1394,6 +1394,40 @@ TEST(CommandLineDatum, RefusesWhatIsNoDatum) {
   }
 }
 
+// A copy of the program with no PROJ module, or a damaged one, beside it (and none at its
+// installed place): every datum but NAD27, and KML, refused with the reason; NAD27 converted.
+TEST(CommandLineDatum, WithoutItsProjModuleRefusesOtherDatums) {
+  const WorkDirectory directory;
+  const std::string program = directory.Path("carter");
+  std::filesystem::copy_file(CARTER_BINARY, program);
+  for (const auto& [module, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"", "cannot open shared object file"},
+           {"not a shared object\n", "carter-proj.so: "},
+       }) {
+    if (!module.empty()) directory.Write("carter-proj.so", module);
+    for (const auto& [arguments, datum] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"to-latlong", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"}, "NAD83"},
+             {{"to-carter", "--datum", "epsg:4326", "37.51", "-85.03"}, "epsg:4326"},
+             {{"to-latlong", "--to", "kml", "10-C-23 1200FNL 300FEL"}, "WGS84"},
+         }) {
+      const Ran ran = carter::test::RunProgram(program.c_str(), arguments, "/dev/null");
+      if (ran.err.find("built without PROJ") != std::string::npos) GTEST_SKIP() << ran.err;
+      EXPECT_EQ(ran.status, 2) << ran.err;
+      EXPECT_EQ(ran.out, "");
+      const std::string expected =
+          "carter: the datum " + datum + " needs carter's PROJ module, which cannot be loaded: ";
+      EXPECT_EQ(ran.err.rfind(expected, 0), 0u) << ran.err;
+      EXPECT_NE(ran.err.find(reason), std::string::npos) << ran.err;
+      EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    }
+    const Ran nad27 = carter::test::RunProgram(
+        program.c_str(), {"to-latlong", "--datum", "nad27", "10-C-23 1200FNL 300FEL"}, "/dev/null");
+    EXPECT_EQ(nad27.status, 0) << nad27.err;
+    EXPECT_EQ(nad27.out, "36.730037 -87.584357\n");
+  }
+}
+
 const std::string GisWells =
     "api,Carter,note\n"
     "16-001-00001,1200FNL 300FEL 10-C-23,\"Smith & Sons <east>\"\n"
