@@ -62,13 +62,13 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
 }
 
 void AppendNumber(std::string& out, double value) {
-  char text[MaxDegreesTextLength];
-  out.append(text, WriteDegrees(text, value));
+  AppendDegrees(out, value, 6);
 }
 
 void AppendDegrees(std::string& out, double value, int decimals) {
   char text[MaxDegreesTextLength];
-  out.append(text, WriteDegrees(text, value, decimals));
+  const char* const end = WriteDegrees(text, value, decimals);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
