@@ -101,8 +101,6 @@ class CsvReader final : public RecordReader {
     QuoteInQuoted,  // after a quote in a quoted field: its end, or the first of two
   };
 
-  static bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
   // Reads lines until one ends a record, and hands that record out.
   Status Take(Record& record) {
     storage_.clear();
@@ -158,7 +156,8 @@ class CsvReader final : public RecordReader {
     while (at < line.size()) {
       switch (state_) {
         case State::FieldStart:
-          // At the line end: the record ends, or a blank line (or the LF of a CR LF) is none.
+          // At the line end: a record ends in an empty field after its delimiter; a blank line
+          // is no record.
           if (at == lineEnd) return inRecord_ && EndRecord();
           if (!inRecord_) {
             inRecord_ = true;
