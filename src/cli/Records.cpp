@@ -2,6 +2,7 @@
 #include "cli/Records.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "input/RecordFile.hpp"
@@ -52,8 +53,13 @@ class LinesReader final : public RecordReader {
 // Csv and tsv records read as Python's csv module and the spreadsheets' exports have them: a
 // field that begins with a quote is quoted (a doubled quote inside is one quote, line ends are
 // part of it, text after its closing quote is added as it stands); anywhere else a quote is a
-// character of its field. Lines are fed one at a time, so that every record knows the line it
-// starts on; a blank line between records is no record.
+// character of its field. Lines are taken one at a time, so that every record knows the line it
+// starts on; a blank line between records is no record. A line holds at most one record's end,
+// at its line end.
+//
+// A field is handed out as a view of the line it lies in, as read; only a field whose text is
+// not one run of its line (a doubled quote, text after a closing quote) and a record that goes
+// on to the next line are copied, into storage_, whose record then lasts beyond its line.
 class CsvReader final : public RecordReader {
  public:
   CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) {}
@@ -81,13 +87,11 @@ class CsvReader final : public RecordReader {
   }
 
  private:
+  // A field's text: bytes begin to end of the line being read, or of storage_.
   struct Span {
-    std::size_t begin;
-    std::size_t size;
-  };
-  struct RecordEnd {
-    std::size_t spans;  // spans_ index after the record's last field
-    std::size_t line;   // line the record starts on
+    bool stored = false;
+    std::size_t begin = 0;
+    std::size_t end = 0;
   };
   // Where the reader stands in a record.
   enum class State {
@@ -97,168 +101,161 @@ class CsvReader final : public RecordReader {
     QuoteInQuoted,  // after a quote in a quoted field: its end, or the first of two
   };
 
-  // Hands out the next complete record, feeding more lines while there is none.
+  // Reads lines until one ends a record, and hands that record out.
   Status Take(Record& record) {
-    while (delivered_ == ends_.size()) {
-      Compact();
+    storage_.clear();
+    fields_.clear();
+    for (;;) {
       if (ended_) return Status::End;
-      std::string_view line;
-      const LineInput::Status status = input_.Next(line);
+      const LineInput::Status status = input_.Next(line_);
       if (status == LineInput::Status::Failed) {
         error_ = input_.Error();
         return Status::Failed;
       }
       if (status == LineInput::Status::End) {
-        if (Finish() == Status::Failed) return Status::Failed;
-        continue;
-      }
-      if (Feed(line) == Status::Failed) return Status::Failed;
-    }
-    const std::size_t first = delivered_ == 0 ? 0 : ends_[delivered_ - 1].spans;
-    const auto [last, line] = ends_[delivered_++];
-    record.line = line;
-    record.fields.clear();
-    for (std::size_t i = first; i < last; ++i) {
-      record.fields.emplace_back(storage_.data() + spans_[i].begin, spans_[i].size);
-    }
-    return Status::Record;
-  }
-
-  // Drops the records handed out; the fields of a record still open stay.
-  void Compact() {
-    if (ends_.empty()) return;
-    const std::size_t keptSpans = ends_.back().spans;
-    const std::size_t keptBytes = inRecord_ ? recordBegin_ : storage_.size();
-    storage_.erase(0, keptBytes);
-    spans_.erase(spans_.begin(), spans_.begin() + static_cast<std::ptrdiff_t>(keptSpans));
-    for (Span& span : spans_) span.begin -= keptBytes;
-    recordBegin_ -= keptBytes;
-    fieldBegin_ -= keptBytes;
-    ends_.clear();
-    delivered_ = 0;
-  }
-
-  void StartRecord() {
-    if (inRecord_) return;
-    inRecord_ = true;
-    startLine_ = input_.LineNumber();
-    recordBegin_ = storage_.size();
-    fieldBegin_ = storage_.size();
-  }
-  void EndField() {
-    spans_.push_back({fieldBegin_, storage_.size() - fieldBegin_});
-    fieldBegin_ = storage_.size();
-  }
-  void EndRecord() {
-    EndField();
-    ends_.push_back({spans_.size(), startLine_});
-    inRecord_ = false;
-    state_ = State::FieldStart;
-  }
-
-  // The end of the input: the record still open ends there, unless a quote is still open.
-  Status Finish() {
-    ended_ = true;
-    if (state_ == State::Quoted) {
-      error_ = input_.Name() + ":" + std::to_string(startLine_) +
-               ": a quoted field is not closed before the end of the input";
-      return Status::Failed;
-    }
-    if (inRecord_) EndRecord();
-    return Status::Record;
-  }
-
-  // One line, with its line end. The characters of a field go in by runs: up to the next
-  // delimiter or line end in a field that is not quoted, up to the next quote in a quoted one.
-  Status Feed(std::string_view line) {
-    const char delimiter = delimiter_;
-    for (std::size_t at = 0; at < line.size(); ++at) {
-      if (state_ == State::Plain || state_ == State::Quoted) {
-        std::size_t end = at;
-        if (state_ == State::Plain) {
-          while (end < line.size() && line[end] != delimiter && line[end] != '\n' &&
-                 line[end] != '\r') {
-            ++end;
-          }
-        } else {
-          while (end < line.size() && line[end] != '"') ++end;
+        ended_ = true;
+        line_ = {};
+        // The end of the input ends the record still open, unless a quote is still open.
+        if (state_ == State::Quoted) {
+          error_ = input_.Name() + ":" + std::to_string(startLine_) +
+                   ": a quoted field is not closed before the end of the input";
+          return Status::Failed;
         }
-        storage_.append(line.data() + at, end - at);
-        if (end == line.size()) break;
-        at = end;
+        if (!inRecord_) return Status::End;
+        EndRecord();
+        break;
       }
-      const char c = line[at];
-      const bool lineEnd = c == '\n' || c == '\r';
+      if (Feed()) break;
+      if (!inRecord_) continue;
+      // The record goes on: its fields so far outlive the line.
+      Store();
+      if (storage_.size() > MaxCsvRecordLength) {
+        error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
+                 std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
+        return Status::Failed;
+      }
+    }
+    record.line = startLine_;
+    record.fields.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+      const Span& span = fields_[i];
+      record.fields[i] = std::string_view(
+          (span.stored ? storage_.data() : line_.data()) + span.begin, span.end - span.begin);
+    }
+    return Status::Record;
+  }
+
+  // Reads line_ into the open record: true when the record ends in it. The characters of a
+  // field are taken by runs: up to the next delimiter or the line end in a field that is not
+  // quoted, up to the next quote in a quoted one (line ends included).
+  bool Feed() {
+    const std::string_view line = line_;
+    // Where the line end begins (line.size() on a last line without one).
+    const std::size_t lineEnd = WithoutLineEnd(line).size();
+    std::size_t at = 0;
+    while (at < line.size()) {
       switch (state_) {
         case State::FieldStart:
-          if (lineEnd) {
-            if (inRecord_) EndRecord();  // else a blank line, or the LF of a CR LF
-            break;
+          // At the line end: a record ends in an empty field after its delimiter; a blank line
+          // is no record.
+          if (at == lineEnd) return inRecord_ && EndRecord();
+          if (!inRecord_) {
+            inRecord_ = true;
+            startLine_ = input_.LineNumber();
           }
-          StartRecord();
-          if (c == '"') {
+          if (line[at] == '"') {
+            field_ = {false, at + 1, at + 1};
+            ++at;
             state_ = State::Quoted;
-          } else if (c == delimiter_) {
-            EndField();
           } else {
-            storage_ += c;
+            field_ = {false, at, at};
             state_ = State::Plain;
           }
           break;
-        case State::Plain:
-          if (lineEnd) {
-            EndRecord();
-          } else if (c == delimiter_) {
-            EndField();
-            state_ = State::FieldStart;
-          } else {
-            storage_ += c;
-          }
+        case State::Plain: {
+          const std::size_t stop = std::min(line.find(delimiter_, at), lineEnd);
+          Add(at, stop);
+          if (stop == lineEnd) return lineEnd < line.size() && EndRecord();
+          at = stop + 1;
+          EndField();
+          state_ = State::FieldStart;
           break;
-        case State::Quoted:
-          if (c == '"') {
-            state_ = State::QuoteInQuoted;
-          } else {
-            storage_ += c;
-          }
+        }
+        case State::Quoted: {
+          const std::size_t quote = std::min(line.find('"', at), line.size());
+          Add(at, quote);
+          if (quote == line.size()) return false;
+          at = quote + 1;
+          state_ = State::QuoteInQuoted;
           break;
+        }
         case State::QuoteInQuoted:
-          if (c == '"') {
-            storage_ += c;
+          if (at == lineEnd) return EndRecord();
+          if (line[at] == '"') {
+            Add(at, at + 1);
+            ++at;
             state_ = State::Quoted;
-          } else if (lineEnd) {
-            EndRecord();
-          } else if (c == delimiter_) {
+          } else if (line[at] == delimiter_) {
+            ++at;
             EndField();
             state_ = State::FieldStart;
           } else {
-            storage_ += c;
-            state_ = State::Plain;
+            state_ = State::Plain;  // text after the closing quote, this character first
           }
           break;
       }
     }
-    if (inRecord_ && storage_.size() - recordBegin_ > MaxCsvRecordLength) {
-      error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
-               std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
-      return Status::Failed;
+    return false;
+  }
+
+  // Adds bytes begin to end of line_ to the open field: its view grows while they follow it in
+  // the line; else the field is built in storage_.
+  void Add(std::size_t begin, std::size_t end) {
+    if (begin == end) return;
+    if (!field_.stored && begin != field_.end) Store();
+    if (field_.stored) {
+      storage_.append(line_.data() + begin, end - begin);
+      field_.end = storage_.size();
+    } else {
+      field_.end = end;
     }
-    return Status::Record;
+  }
+
+  // Copies the open record's fields that are views of line_ into storage_, in their order, so
+  // that the open field is the last there and grows at its end.
+  void Store() {
+    const auto stored = [this](Span& span) {
+      if (span.stored) return;
+      const std::size_t begin = storage_.size();
+      storage_.append(line_.data() + span.begin, span.end - span.begin);
+      span = {true, begin, storage_.size()};
+    };
+    for (Span& span : fields_) stored(span);
+    stored(field_);
+  }
+
+  void EndField() {
+    fields_.push_back(field_);
+    field_ = {};
+  }
+  bool EndRecord() {
+    EndField();
+    inRecord_ = false;
+    state_ = State::FieldStart;
+    return true;
   }
 
   LineInput& input_;
   char delimiter_;
   State state_ = State::FieldStart;
-  // The fields' characters, one after another; spans_ cut them into fields, ends_ into records.
+  // The line being read; the fields of the open record, closed ones and the open one.
+  std::string_view line_;
+  std::vector<Span> fields_;
+  Span field_;
+  // The text of fields that are no views of line_.
   std::string storage_;
-  std::vector<Span> spans_;
-  std::vector<RecordEnd> ends_;
-  std::size_t delivered_ = 0;
   std::size_t width_ = 0;
   std::size_t startLine_ = 0;
-  // Where the open record and its open field begin in storage_.
-  std::size_t recordBegin_ = 0;
-  std::size_t fieldBegin_ = 0;
   bool inRecord_ = false;
   bool ended_ = false;
 };

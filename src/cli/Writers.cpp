@@ -9,6 +9,7 @@
 #include "cli/Kml.hpp"
 #include "cli/UniqueNames.hpp"
 #include "cli/Utf8.hpp"
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -61,27 +62,29 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
 }
 
 void AppendNumber(std::string& out, double value) {
-  char text[MaxDegreesTextLength];
-  out.append(text, WriteDegrees(text, value));
+  AppendDegrees(out, value, 6);
 }
 
 void AppendDegrees(std::string& out, double value, int decimals) {
   char text[MaxDegreesTextLength];
-  out.append(text, WriteDegrees(text, value, decimals));
+  const char* const end = WriteDegrees(text, value, decimals);
+  out.append(text, static_cast<std::size_t>(end - text));
 }
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  const bool quoted = std::any_of(field.begin(), field.end(), [delimiter](char c) {
-    return c == delimiter || c == '"' || c == '\r' || c == '\n';
-  });
-  if (!quoted) {
+  const platform::ByteSet quoted(delimiter, '"', '\r', '\n');
+  if (platform::FindFirstOf(field, 0, quoted) == field.size()) {
     out += field;
     return;
   }
+  // Quoted, each quote inside doubled.
   out += '"';
-  for (const char c : field) {
-    if (c == '"') out += '"';
-    out += c;
+  for (std::size_t at = 0;;) {
+    const std::size_t quote = std::min(field.find('"', at), field.size());
+    out.append(field.data() + at, quote - at);
+    if (quote == field.size()) break;
+    out += "\"\"";
+    at = quote + 1;
   }
   out += '"';
 }
@@ -204,70 +207,80 @@ class CsvWriter final : public ResultWriter {
                                        {"error", true}}
             : std::vector<AddedColumn>{{"carter", true}, {"error", true}};
     places_ = PlaceColumns(columns, added, settings_.keepColumns);
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      if (places_.replaces[k] == std::string::npos) appended_.push_back(k);
+    }
+    std::size_t written = 0;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       const std::size_t k = places_.replacedBy[i];
-      Field(k == std::string::npos ? columns[i] : places_.names[k]);
+      Separate(written);
+      AppendCsvField(out_, k == std::string::npos ? columns[i] : places_.names[k], delimiter_);
     }
-    for (std::size_t k = 0; k < added.size(); ++k) {
-      if (places_.replaces[k] == std::string::npos) Field(places_.names[k]);
+    for (const std::size_t k : appended_) {
+      Separate(written);
+      AppendCsvField(out_, places_.names[k], delimiter_);
     }
-    EndRow();
+    out_ += settings_.lineEnd;
     return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    SetValues(outcome);
+    std::size_t written = 0;
     for (std::size_t i = 0; i < record.fields.size(); ++i) {
       const std::size_t k =
           i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
-      Field(k != std::string::npos ? std::string_view(values_[k]) : record.fields[i]);
+      Separate(written);
+      if (k == std::string::npos) {
+        AppendCsvField(out_, record.fields[i], delimiter_);
+      } else {
+        AppendValue(k, outcome);
+      }
     }
-    for (std::size_t k = 0; k < values_.size(); ++k) {
-      if (places_.replaces[k] == std::string::npos) Field(values_[k]);
+    for (const std::size_t k : appended_) {
+      Separate(written);
+      AppendValue(k, outcome);
     }
-    EndRow();
+    out_ += settings_.lineEnd;
   }
 
   void End() override {}
 
  private:
-  // The added columns' values of a record, in the order of the added columns.
-  void SetValues(const Outcome& outcome) {
-    const bool toLatLong = settings_.direction == Direction::ToLatLong;
-    values_.resize(toLatLong ? 3 : 2);
-    for (std::string& value : values_) value.clear();
-    if (outcome.converted && toLatLong) {
-      const bool latitudeFirst = settings_.order == Order::LatLong;
-      AppendDegrees(values_[0], latitudeFirst ? outcome.latitude : outcome.longitude,
-                    settings_.precision);
-      AppendDegrees(values_[1], latitudeFirst ? outcome.longitude : outcome.latitude,
-                    settings_.precision);
-    } else if (outcome.converted) {
-      values_[0] = outcome.carter;
+  // The value of added column k of a record: the first and second number of the point, or the
+  // Carter text; the last, the error.
+  void AppendValue(std::size_t k, const Outcome& outcome) {
+    if (k + 1 == places_.names.size()) {
+      if (outcome.error.empty()) return;
+      // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
+      message_.clear();
+      AppendValidUtf8(message_, outcome.error);
+      AppendCsvField(out_, message_, delimiter_);
+      return;
     }
-    // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
-    AppendValidUtf8(values_.back(), outcome.error);
+    if (!outcome.converted) return;
+    if (settings_.direction == Direction::ToCarter) {
+      AppendCsvField(out_, outcome.carter, delimiter_);
+      return;
+    }
+    const bool latitude = (k == 0) == (settings_.order == Order::LatLong);
+    char text[MaxDegreesTextLength];
+    const char* const end =
+        WriteDegrees(text, latitude ? outcome.latitude : outcome.longitude, settings_.precision);
+    AppendCsvField(out_, std::string_view(text, static_cast<std::size_t>(end - text)), delimiter_);
   }
 
-  void Separate() {
-    if (!atRowStart_) out_ += delimiter_;
-    atRowStart_ = false;
-  }
-  void Field(std::string_view text) {
-    Separate();
-    AppendCsvField(out_, text, delimiter_);
-  }
-  void EndRow() {
-    out_ += settings_.lineEnd;
-    atRowStart_ = true;
+  // The delimiter in front of every field of a row but its first.
+  void Separate(std::size_t& written) {
+    if (written++ > 0) out_ += delimiter_;
   }
 
   WriterSettings settings_;
   std::string& out_;
   char delimiter_;
-  bool atRowStart_ = true;
   ColumnPlaces places_;
-  std::vector<std::string> values_;
+  // The added columns that come after the input's columns, in their order.
+  std::vector<std::size_t> appended_;
+  std::string message_;
 };
 
 class GeoJsonWriter final : public ResultWriter {

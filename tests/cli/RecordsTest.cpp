@@ -117,6 +117,13 @@ const CsvCase CsvCases[] = {
       {4, {"a ", "b\""}, ""},
       {5, {"ok", "o\"k"}, ""}},
      ""},
+    // Fields as they stand beside fields rebuilt (a doubled quote, text after a closing quote)
+    // and a record that goes on over a line end: each keeps its own text, in its place.
+    {"PlainFieldsBesideRebuiltOnesOverLines",
+     "a,b,c,d\nx,\"p\"\"q\"r,\"1\r\n2\",y\n\"s\"t,u,\"v\nw\"\"\",\n",
+     {"a", "b", "c", "d"},
+     {{2, {"x", "p\"qr", "1\r\n2", "y"}, ""}, {4, {"st", "u", "v\nw\"", ""}, ""}},
+     ""},
     {"QuoteNotClosed",
      "a\n\"open\nmore\n",
      {"a"},
