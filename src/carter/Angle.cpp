@@ -56,9 +56,8 @@ Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode
   return *value;
 }
 
-// The carter dialogue's rule.
-Result<double> DialogueAngle(std::string_view text) {
-  if (const std::optional<double> real = ParseRealText(text)) return *real;
+// Degrees, minutes and seconds by the carter dialogue's rule, for a text that is no real number.
+Result<double> DegreesMinutesSeconds(std::string_view text) {
   std::string_view rest = text;
   const std::optional<double> first = ParseRealText(TakeWord(rest));
   if (!first) return Unreadable(text);
@@ -77,6 +76,12 @@ Result<double> DialogueAngle(std::string_view text) {
   if (!seconds) return seconds;
   // Seconds to minutes, minutes to degrees, in this order.
   return sign * (degrees + (minutes.value() + seconds.value() / 60) / 60);
+}
+
+// The carter dialogue's rule: a real number, else degrees, minutes and seconds.
+Result<double> DialogueAngle(std::string_view text) {
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
+  return DegreesMinutesSeconds(text);
 }
 
 // Written between the numbers of an angle and read as a space: the degree signs (° and the
@@ -124,10 +129,10 @@ std::string WithSignsAsSpaces(std::string_view text) {
   return plain;
 }
 
-// The angle as people and spreadsheets write it, by the dialogue's rule after the signs, spaces
-// and hemisphere letter around its numbers are read; messages name the kind.
+// The angle as people and spreadsheets write it, for a text that is no real number: by the
+// dialogue's rule after the signs, spaces and hemisphere letter around its numbers are read;
+// messages name the kind.
 Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
-  if (const std::optional<double> real = ParseRealText(text)) return *real;
   const bool isLatitude = options.kind == AngleKind::Latitude;
   const auto bad = [&](std::string_view problem, ErrorCode code = ErrorCode::AngleUnreadable) {
     std::string message = isLatitude ? "Bad input for latitude, " : "Bad input for longitude, ";
@@ -200,7 +205,9 @@ Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
 }  // namespace
 
 Result<double> ParseAngle(std::string_view text, AngleOptions options) {
-  return options.asWritten ? WrittenAngle(text, options) : DialogueAngle(text);
+  // Most texts are real numbers, read the same both ways.
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
+  return options.asWritten ? WrittenAngle(text, options) : DegreesMinutesSeconds(text);
 }
 
 }  // namespace carter

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <carter/carter.hpp>
 #include <charconv>
 #include <cmath>
@@ -349,11 +350,13 @@ class Converter {
   // the point it holds.
   void Locate(double latitude, double longitude, Outcome& outcome) {
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
-    if (!text) return Failed(text.error(), outcome);
-    carterText_ = text.value();
+    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
+    if (!location) return Failed(location.error(), outcome);
+    // A location of ToCarterLocation has every field in range: WriteCarter writes it.
+    const char* const end = WriteCarter(carterText_.data(), location.value(), form);
     outcome.converted = true;
-    outcome.carter = carterText_;
+    outcome.carter =
+        std::string_view(carterText_.data(), static_cast<std::size_t>(end - carterText_.data()));
     outcome.error = {};
   }
 
@@ -477,7 +480,7 @@ class Converter {
   const CommandOptions& options_;
   std::string error_;
   ErrorCode errorCode_ = ErrorCode::NotComplete;
-  std::string carterText_;
+  std::array<char, MaxCarterTextLength> carterText_{};
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).
