@@ -38,7 +38,7 @@ constexpr std::size_t MaxGatheredDigits = 19;
 // position after them. Past MaxGatheredDigits digits whole wraps: the caller counts them.
 std::size_t ReadDigits(std::string_view text, std::size_t at, std::uint64_t& whole) {
   for (; at < text.size(); ++at) {
-    const auto digit = static_cast<unsigned char>(text[at] - '0');
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
     if (digit > 9) break;
     whole = whole * 10 + digit;
   }
