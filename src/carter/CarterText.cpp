@@ -51,10 +51,13 @@ std::int16_t RoundFeet(double feet) {
 // Footage from the nearer line: from the first line below one half, from the second from then on.
 void NearerLine(double feet, double fraction, char firstLine, char secondLine,
                 std::int16_t& footage, char& line) {
-  const bool nearFirst = fraction < 0.5;
-  const double fromFirst = feet * fraction;
-  line = nearFirst ? firstLine : secondLine;
-  footage = RoundFeet(nearFirst ? fromFirst : feet - fromFirst);
+  if (fraction < 0.5) {
+    line = firstLine;
+    footage = RoundFeet(feet * fraction);
+  } else {
+    line = secondLine;
+    footage = RoundFeet(feet - feet * fraction);
+  }
 }
 
 // The Carter text of a location whose fields are in range, at out; returns the end. Normal
