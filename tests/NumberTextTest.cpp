@@ -108,6 +108,10 @@ TEST(RealText, PlainDecimalsAreCorrectlyRoundedAtEveryLength) {
       "4503599627370497",
       "0.000000000000001",
       "00000000000000037.5",
+      "18446744073709551617",    // 2^64 + 1: more digits than 64 bits hold
+      "0.18446744073709551617",  //
+      "0000000000000000000001.5",
+      "0.000000000000000000000",
       "1.",
       "-.25",
       "+36.5",
@@ -123,6 +127,7 @@ TEST(RealText, PlainDecimalsAreCorrectlyRoundedAtEveryLength) {
     EXPECT_EQ(*value, expected) << text;
   }
   EXPECT_TRUE(std::signbit(*ParseRealText("-0.000")));  // a zero keeps its sign
+  EXPECT_TRUE(std::signbit(*ParseRealText("-0.000000000000000000000")));
   EXPECT_FALSE(ParseRealText("1.2.3").has_value());
   EXPECT_FALSE(ParseRealText("37.5 ").has_value());
 }

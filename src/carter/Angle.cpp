@@ -19,14 +19,6 @@ bool IsSeparator(char c) {
   return AngleSeparators.find(c) != std::string_view::npos;
 }
 
-// Whether nothing but separators is left.
-bool OnlySeparators(std::string_view text) {
-  for (const char c : text) {
-    if (!IsSeparator(c)) return false;
-  }
-  return true;
-}
-
 // The next word off the front of text, after the separators; empty when only separators were
 // left.
 std::string_view TakeWord(std::string_view& text) {
@@ -49,16 +41,16 @@ Error Unreadable(std::string_view text) {
 // itself not), or why not.
 Result<double> TakePart(std::string_view& rest, std::string_view text, ErrorCode outOfRange,
                         std::string_view outOfRangeText) {
-  if (rest.empty() || OnlySeparators(rest)) return 0.0;
-  const std::optional<double> value = ParseRealText(TakeWord(rest));
+  const std::string_view word = TakeWord(rest);
+  if (word.empty()) return 0.0;
+  const std::optional<double> value = ParseRealText(word);
   if (!value) return Unreadable(text);
   if (!(*value >= 0 && *value < 60)) return Error{outOfRange, std::string(outOfRangeText)};
   return *value;
 }
 
-// The carter dialogue's rule.
-Result<double> DialogueAngle(std::string_view text) {
-  if (const std::optional<double> real = ParseRealText(text)) return *real;
+// Degrees, minutes and seconds by the carter dialogue's rule, for a text that is no real number.
+Result<double> DegreesMinutesSeconds(std::string_view text) {
   std::string_view rest = text;
   const std::optional<double> first = ParseRealText(TakeWord(rest));
   if (!first) return Unreadable(text);
@@ -77,6 +69,12 @@ Result<double> DialogueAngle(std::string_view text) {
   if (!seconds) return seconds;
   // Seconds to minutes, minutes to degrees, in this order.
   return sign * (degrees + (minutes.value() + seconds.value() / 60) / 60);
+}
+
+// The carter dialogue's rule: a real number, else degrees, minutes and seconds.
+Result<double> DialogueAngle(std::string_view text) {
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
+  return DegreesMinutesSeconds(text);
 }
 
 // Written between the numbers of an angle and read as a space: the degree signs (° and the
@@ -104,15 +102,24 @@ bool StandsAlone(char before) {
   return !IsLetter(before) || std::string_view("DMSdms").find(before) != std::string_view::npos;
 }
 
+// The length of the sign or Unicode space at the front of text, or 0. Digits, letters and
+// spaces start none.
+std::size_t SignOrSpaceLength(std::string_view text) {
+  const char first = text.front();
+  if (IsDigit(first) || IsLetter(first) || first == ' ') return 0;
+  if (const std::size_t space = detail::UnicodeSpaceLength(text)) return space;
+  for (const std::string_view sign : AngleSigns) {
+    if (text.substr(0, sign.size()) == sign) return sign.size();
+  }
+  return 0;
+}
+
 // The text with signs and Unicode spaces as spaces.
 std::string WithSignsAsSpaces(std::string_view text) {
   std::string plain;
   plain.reserve(text.size());
   while (!text.empty()) {
-    std::size_t length = detail::UnicodeSpaceLength(text);
-    for (const std::string_view sign : AngleSigns) {
-      if (length == 0 && text.substr(0, sign.size()) == sign) length = sign.size();
-    }
+    const std::size_t length = SignOrSpaceLength(text);
     if (length > 0) {
       plain += ' ';
       text.remove_prefix(length);
@@ -124,10 +131,10 @@ std::string WithSignsAsSpaces(std::string_view text) {
   return plain;
 }
 
-// The angle as people and spreadsheets write it, by the dialogue's rule after the signs, spaces
-// and hemisphere letter around its numbers are read; messages name the kind.
+// The angle as people and spreadsheets write it, for a text that is no real number: by the
+// dialogue's rule after the signs, spaces and hemisphere letter around its numbers are read;
+// messages name the kind.
 Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
-  if (const std::optional<double> real = ParseRealText(text)) return *real;
   const bool isLatitude = options.kind == AngleKind::Latitude;
   const auto bad = [&](std::string_view problem, ErrorCode code = ErrorCode::AngleUnreadable) {
     std::string message = isLatitude ? "Bad input for latitude, " : "Bad input for longitude, ";
@@ -135,30 +142,31 @@ Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
     if (!problem.empty()) message += ": " + std::string(problem);
     return Error{code, std::move(message)};
   };
-  std::string work = WithSignsAsSpaces(text);
+  std::string plain = WithSignsAsSpaces(text);
 
   // A comma between digits: a decimal point, or the separator of degrees and minutes that the
   // dialogue reads. Alone, it is refused unless said to be a decimal point.
   std::size_t commas = 0;
   std::size_t decimalComma = std::string::npos;
-  for (std::size_t at = 0; at < work.size(); ++at) {
-    if (work[at] != ',') continue;
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    if (plain[at] != ',') continue;
     ++commas;
-    if (at > 0 && at + 1 < work.size() && IsDigit(work[at - 1]) && IsDigit(work[at + 1])) {
+    if (at > 0 && at + 1 < plain.size() && IsDigit(plain[at - 1]) && IsDigit(plain[at + 1])) {
       decimalComma = at;
-      if (options.decimalComma) work[at] = '.';
+      if (options.decimalComma) plain[at] = '.';
     }
   }
   if (!options.decimalComma && commas == 1 && decimalComma != std::string::npos) {
-    const std::string degrees = work.substr(0, decimalComma);
-    const std::string minutes = work.substr(decimalComma + 1);
+    const std::string degrees = plain.substr(0, decimalComma);
+    const std::string minutes = plain.substr(decimalComma + 1);
     return bad("a decimal comma, or " + degrees + "\xC2\xB0" + minutes + "'? write " + degrees +
                "." + minutes + " or " + degrees + " " + minutes);
   }
 
   // A hemisphere letter before or after the numbers.
+  std::string_view work = plain;
   const std::size_t first = work.find_first_not_of(' ');
-  if (first == std::string::npos) return bad({});
+  if (first == std::string_view::npos) return bad({});
   work = work.substr(first, work.find_last_not_of(' ') + 1 - first);
   char hemisphere = 0;
   const auto isHemisphere = [](char c) {
@@ -166,14 +174,14 @@ Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
   };
   if (isHemisphere(work.front()) && (work.size() == 1 || !IsLetter(work[1]))) {
     hemisphere = Upper(work.front());
-    work.erase(0, 1);
+    work.remove_prefix(1);
   } else if (work.size() > 1 && isHemisphere(work.back()) && StandsAlone(work[work.size() - 2])) {
     hemisphere = Upper(work.back());
-    work.pop_back();
+    work.remove_suffix(1);
   }
   if (hemisphere != 0) {
     const std::size_t number = work.find_first_not_of(' ');
-    if (number != std::string::npos && (work[number] == '-' || work[number] == '+')) {
+    if (number != std::string_view::npos && (work[number] == '-' || work[number] == '+')) {
       return bad("a sign and a hemisphere letter both");
     }
     if (hemisphere == 'E') {
@@ -200,7 +208,9 @@ Result<double> WrittenAngle(std::string_view text, AngleOptions options) {
 }  // namespace
 
 Result<double> ParseAngle(std::string_view text, AngleOptions options) {
-  return options.asWritten ? WrittenAngle(text, options) : DialogueAngle(text);
+  // Most texts are real numbers, read the same both ways.
+  if (const std::optional<double> real = ParseRealText(text)) return *real;
+  return options.asWritten ? WrittenAngle(text, options) : DegreesMinutesSeconds(text);
 }
 
 }  // namespace carter

@@ -31,49 +31,43 @@ constexpr std::array<double, 23> ExactPowersOfTen = {1e0,  1e1,  1e2,  1e3,  1e4
                                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Digits as a whole number, gathered while a real text is read, as long as it stays exact.
-struct DecimalDigits {
-  static constexpr std::uint64_t ExactLimit = std::uint64_t{1} << 53;
-  std::uint64_t whole = 0;  // past ExactLimit no more digits are gathered
-  long decimals = 0;        // digits gathered after the point
+// Decimal digits that a whole number of 64 bits always holds.
+constexpr std::size_t MaxGatheredDigits = 19;
 
-  bool IsExact() const { return whole <= ExactLimit; }
-
-  // Reads the digits from text[at] on; returns the position after them.
-  std::size_t Read(std::string_view text, std::size_t at, bool afterPoint) {
-    for (; at < text.size(); ++at) {
-      const auto digit = static_cast<unsigned char>(text[at] - '0');
-      if (digit > 9) break;
-      if (IsExact()) {
-        whole = whole * 10 + digit;
-        if (afterPoint) ++decimals;
-      }
-    }
-    return at;
+// Reads the digits from text[at] on into whole, ten times it plus each digit; returns the
+// position after them. Past MaxGatheredDigits digits whole wraps: the caller counts them.
+std::size_t ReadDigits(std::string_view text, std::size_t at, std::uint64_t& whole) {
+  for (; at < text.size(); ++at) {
+    const unsigned digit = static_cast<unsigned char>(text[at]) - unsigned{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
   }
-};
+  return at;
+}
 
-// The value of the digits times 10^exponent, when it can be had exactly and quickly: a whole
-// number of at most 2^53 and a power of ten of at most 10^22 are both exact doubles, so one
-// multiplication or division rounds the value correctly, the same as from_chars. Nothing when
-// the text is beyond that.
-std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
-  if (!digits.IsExact()) return std::nullopt;
-  const long scale = exponent - digits.decimals;
+// The value of whole * 10^scale, when it can be had exactly and quickly: a whole number of at
+// most 2^53 and a power of ten of at most 10^22 are both exact doubles, so one multiplication or
+// division rounds the value correctly, the same as from_chars. Nothing when the text is beyond
+// that.
+std::optional<double> QuickDecimal(std::uint64_t whole, long scale) {
+  constexpr std::uint64_t ExactLimit = std::uint64_t{1} << 53;
   const auto limit = static_cast<long>(ExactPowersOfTen.size()) - 1;
-  if (scale < -limit || scale > limit) return std::nullopt;
-  const double value = static_cast<double>(digits.whole);
+  if (whole > ExactLimit || scale < -limit || scale > limit) return std::nullopt;
+  const double value = static_cast<double>(whole);
   if (scale < 0) return value / ExactPowersOfTen[static_cast<std::size_t>(-scale)];
   return value * ExactPowersOfTen[static_cast<std::size_t>(scale)];
 }
 
 // The value of a real text's mantissa (its digits and point, no sign) and exponent, correctly
-// rounded, for the texts QuickDecimal cannot read. Where the standard library has no from_chars for
-// doubles (or CARTER_PLAIN_DECIMAL_READING asks for it), strtod reads the digits, without a point
-// so that the locale has no say; the two give the same bits.
+// rounded, for the texts QuickDecimal cannot read; all zeros read as zero. Where the standard
+// library has no from_chars for doubles (or CARTER_PLAIN_DECIMAL_READING asks for it), strtod
+// reads the digits, without a point so that the locale has no say; the two give the same bits.
 [[gnu::noinline, gnu::cold]] std::optional<double> SlowDecimal(std::string_view mantissa,
-                                                               long exponent, bool negative,
-                                                               bool significantBeforePoint) {
+                                                               long exponent, bool negative) {
+  const double zero = negative ? -0.0 : 0.0;
+  const std::size_t significant = mantissa.find_first_not_of("0.");
+  if (significant == std::string_view::npos) return zero;
+  const bool significantBeforePoint = significant < mantissa.find('.');
   // The digits, without the point, and the exponent of their last digit.
   std::string number;
   number.reserve(mantissa.size() + 24);
@@ -103,29 +97,36 @@ std::optional<double> QuickDecimal(const DecimalDigits& digits, long exponent) {
   if (outOfRange) {
     // Without a significant digit before the point the value is below 10^63: out of range can
     // only mean too small for a double, which reads as zero. Too large is above the limit anyway.
-    if (!significantBeforePoint) return negative ? -0.0 : 0.0;
+    if (!significantBeforePoint) return zero;
     return std::nullopt;
   }
   if (value > RealLimit) return std::nullopt;
   return negative ? -value : value;
 }
 
-// A real text from at on, after the sign: the digits, the point and the exponent, each checked,
-// then the value.
-std::optional<double> RealTextFrom(std::string_view text, std::size_t at, bool negative) {
+}  // namespace
+
+// The digits, the point and the exponent, each checked, then the value: read at once from the
+// digits gathered when they are few, else from the text's mantissa.
+std::optional<double> ParseRealText(std::string_view text) {
+  std::size_t at = SkipSpaces(text, 0);
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    negative = text[at] == '-';
+    ++at;
+  }
   const std::size_t mantissaStart = at;
-  DecimalDigits decimalDigits;
-  at = decimalDigits.Read(text, at, false);
+  std::uint64_t whole = 0;
+  at = ReadDigits(text, at, whole);
   std::size_t digits = at - mantissaStart;
-  // The digits gathered stay above zero once a digit other than 0 has come.
-  const bool significantBeforePoint = decimalDigits.whole != 0;
+  std::size_t decimals = 0;
   const bool point = at < text.size() && text[at] == '.';
   if (point) {
     const std::size_t fractionStart = at + 1;
-    at = decimalDigits.Read(text, fractionStart, true);
-    digits += at - fractionStart;
+    at = ReadDigits(text, fractionStart, whole);
+    decimals = at - fractionStart;
+    digits += decimals;
   }
-  const bool significantSeen = decimalDigits.whole != 0;
   const std::size_t mantissaEnd = at;
   if (digits == 0 && !point) return std::nullopt;  // empty, spaces only or a sign alone
   long exponent = 0;
@@ -145,27 +146,15 @@ std::optional<double> RealTextFrom(std::string_view text, std::size_t at, bool n
     if (negativeExponent) exponent = -exponent;
   }
   if (at != text.size()) return std::nullopt;  // nothing may follow
-  const double zero = negative ? -0.0 : 0.0;
-  if (digits == 0 || !significantSeen) return zero;  // "." and all-zero texts read as zero
-
-  if (const auto quick = QuickDecimal(decimalDigits, exponent)) {
-    if (*quick > RealLimit) return std::nullopt;
-    return negative ? -*quick : *quick;
+  if (digits <= MaxGatheredDigits) {
+    // "." and all-zero texts read as zero.
+    if (whole == 0) return negative ? -0.0 : 0.0;
+    if (const auto quick = QuickDecimal(whole, exponent - static_cast<long>(decimals))) {
+      if (*quick > RealLimit) return std::nullopt;
+      return negative ? -*quick : *quick;
+    }
   }
-  return SlowDecimal(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent, negative,
-                     significantBeforePoint);
-}
-
-}  // namespace
-
-std::optional<double> ParseRealText(std::string_view text) {
-  std::size_t at = SkipSpaces(text, 0);
-  bool negative = false;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-    negative = text[at] == '-';
-    ++at;
-  }
-  return RealTextFrom(text, at, negative);
+  return SlowDecimal(text.substr(mantissaStart, mantissaEnd - mantissaStart), exponent, negative);
 }
 
 std::string IntegerText(long long value) {

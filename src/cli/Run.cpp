@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <carter/carter.hpp>
 #include <charconv>
 #include <cmath>
@@ -267,15 +268,20 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   return true;
 }
 
+// Blanks: spaces and tabs.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // Whether a field holds nothing but blanks.
 bool IsBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 // Whether a line is a comment: "#" first after any blanks.
 bool IsComment(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] == '#';
+  const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
+  return first != line.end() && *first == '#';
 }
 
 std::string_view LayoutName(Layout layout) {
@@ -349,11 +355,13 @@ class Converter {
   // the point it holds.
   void Locate(double latitude, double longitude, Outcome& outcome) {
     const TextForm form = options_.expanded ? TextForm::Expanded : TextForm::Normal;
-    Result<std::string> text = carter::ToCarter(LatLong{latitude, longitude}, form);
-    if (!text) return Failed(text.error(), outcome);
-    carterText_ = text.value();
+    const Result<CarterLocation> location = ToCarterLocation(LatLong{latitude, longitude});
+    if (!location) return Failed(location.error(), outcome);
+    // A location of ToCarterLocation has every field in range: WriteCarter writes it.
+    const char* const end = WriteCarter(carterText_.data(), location.value(), form);
     outcome.converted = true;
-    outcome.carter = carterText_;
+    outcome.carter =
+        std::string_view(carterText_.data(), static_cast<std::size_t>(end - carterText_.data()));
     outcome.error = {};
   }
 
@@ -477,7 +485,7 @@ class Converter {
   const CommandOptions& options_;
   std::string error_;
   ErrorCode errorCode_ = ErrorCode::NotComplete;
-  std::string carterText_;
+  std::array<char, MaxCarterTextLength> carterText_{};
 };
 
 // Whether the file of that name is what standard input reads (carter ... -o x < x).
