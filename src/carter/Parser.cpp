@@ -464,10 +464,12 @@ void ResetCarterFormat(CarterTextLayout& layout) {
   layout = CarterTextLayout{};
 }
 
-bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
-                     std::string_view carterText, CarterLocation& location) {
+namespace {
+
+// ParseCarterText, its failure kept in failure: the messages are written already.
+bool ReadRunText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                 std::string_view carterText, CarterLocation& location, detail::Failure& failure) {
   location = CarterLocation{};
-  detail::Failure failure;
   if (layout.format == Layout::Auto) {
     const std::optional<Layout> format = detail::ProbeFormat(carterText, failure);
     if (!format) {
@@ -490,13 +492,22 @@ bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::strin
   return false;
 }
 
+}  // namespace
+
+bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, CarterLocation& location) {
+  detail::Failure failure;
+  return ReadRunText(layout, messages, identifier, carterText, location, failure);
+}
+
 bool CarterToLatLong(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
                      std::string_view carterText, double& latitude, double& longitude) {
   latitude = 0.0;
   longitude = 0.0;
   CarterLocation location;
-  if (!ParseCarterText(layout, messages, identifier, carterText, location)) return false;
-  return CarterLocationToLatLong(messages, identifier, location, latitude, longitude);
+  detail::Failure failure;
+  if (!ReadRunText(layout, messages, identifier, carterText, location, failure)) return false;
+  return detail::ConvertLocation(messages, identifier, location, failure, latitude, longitude);
 }
 
 }  // namespace carter
