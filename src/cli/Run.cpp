@@ -267,15 +267,20 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   return true;
 }
 
+// A blank: a space or a tab.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // Whether a field holds nothing but blanks.
 bool IsBlankText(std::string_view text) {
-  return text.find_first_not_of(" \t") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
 // Whether a line is a comment: "#" first after any blanks.
 bool IsComment(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(" \t");
-  return first != std::string_view::npos && line[first] == '#';
+  const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
+  return first != line.end() && *first == '#';
 }
 
 std::string_view LayoutName(Layout layout) {
