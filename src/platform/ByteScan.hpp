@@ -30,10 +30,9 @@ class ByteSet {
     return false;
   }
 
-  // The high bit of each byte of word (eight bytes in memory order) that is below every value
-  // or one of them: the bytes that may be a stop, which plain text mostly has none of (the
-  // values are control codes). Only the lowest mark is sure, a byte above it may be marked as
-  // well.
+  // The high bit of each byte of word (eight bytes in memory order) that is at most the highest
+  // value: the bytes that may be a stop, of which plain text mostly has none (the values are
+  // control codes). Only the lowest mark is sure, a byte above it may be marked as well.
   constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
@@ -49,7 +48,8 @@ template <typename... Chars>
 ByteSet(Chars...) -> ByteSet<sizeof...(Chars)>;
 
 // The position of the first byte of text, from from on, that is in stops; text.size() when
-// there is none. Each byte is looked at once, eight at a time, and a candidate once more.
+// there is none. Eight bytes at a time; a byte that may be a stop is tested by itself, and the
+// scan goes on after it when it is none.
 template <std::size_t Count>
 std::size_t FindFirstOf(std::string_view text, std::size_t from, const ByteSet<Count>& stops) {
   std::size_t at = from;
