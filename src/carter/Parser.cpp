@@ -182,7 +182,7 @@ inline bool TakeDirectionToken(ParseState& state, char& line) {
   std::string_view& text = state.remainingText;
   Skip(text, TokenSeparators);
   if (text.empty() || !IsIn(LetterChars, text.front())) return ReportNoToken(state);
-  char found = ' ';  // a local: no store through line in the loop
+  char found = ' ';
   int rank = 0;
   std::size_t length = 0;
   do {
@@ -383,8 +383,6 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
 }
 
 // Whether each character of text fits its place in the form; text is as long as the pattern.
-// Each place is tested by itself, without a loop or a branch, so that no test waits for the one
-// before.
 template <const FormReader& reader, std::size_t... at>
 bool FitsForm(std::string_view text, std::index_sequence<at...>) {
   return (unsigned{reader.fits[at][static_cast<unsigned char>(text[at])]} & ...) != 0;
