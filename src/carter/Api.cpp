@@ -49,11 +49,20 @@ void QuoteWholeCharacter(std::string_view text, detail::Failure& failure) {
 // ParseCarter into location, the failure as a value.
 bool ReadText(std::string_view text, ReadOptions options, CarterLocation& location,
               detail::Failure& failure) {
-  // Texts from spreadsheets and web pages: a no-break space and the like is a space.
-  std::string plain;
-  text = detail::WithPlainSpaces(text, plain);
   if (detail::ReadCarterText(text, options.layout, options.lenient, location, failure)) return true;
-  QuoteWholeCharacter(text, failure);
+  // Texts from spreadsheets and web pages: a no-break space and the like is a space. The reading
+  // of a text as it stands stops at such a space, as at any character beyond ASCII, so a text
+  // that reads holds none before its last element: only one that does not is read again with
+  // plain spaces.
+  std::string plain;
+  const std::string_view plainText = detail::WithPlainSpaces(text, plain);
+  if (plainText.data() != text.data()) {
+    failure = {};
+    if (detail::ReadCarterText(plainText, options.layout, options.lenient, location, failure)) {
+      return true;
+    }
+  }
+  QuoteWholeCharacter(plainText, failure);
   return false;
 }
 
@@ -63,9 +72,8 @@ std::string CarterString(const CarterLocation& location, TextForm form) {
   return std::string(text, WriteCarter(text, location, form));
 }
 
-// The point of a location whose fields are in range.
-Result<LatLong> PointOf(const CarterLocation& location) {
-  detail::Failure failure;
+// The point of a location whose fields are in range; failure is filled when there is none.
+Result<LatLong> PointOf(const CarterLocation& location, detail::Failure& failure) {
   bool isConverted = false;
   const LatLong point = detail::LocationToPoint(location, failure, isConverted);
   if (!isConverted) return detail::ToError(std::move(failure));
@@ -106,7 +114,7 @@ Result<CarterLocation> ParseCarter(std::string_view text, ReadOptions options) {
 Result<LatLong> ToLatLong(const CarterLocation& location) {
   detail::Failure failure;
   if (!detail::CheckLocation(location, failure)) return detail::ToError(std::move(failure));
-  return PointOf(location);
+  return PointOf(location, failure);
 }
 
 Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
@@ -114,7 +122,7 @@ Result<LatLong> ToLatLong(std::string_view text, ReadOptions options) {
   CarterLocation location;
   // A location read from text has every field in range: CheckLocation has nothing to refuse.
   if (!ReadText(text, options, location, failure)) return detail::ToError(std::move(failure));
-  return PointOf(location);
+  return PointOf(location, failure);
 }
 
 Result<CarterLocation> ToCarterLocation(LatLong point) {

@@ -91,18 +91,24 @@ LatLong LocationToPoint(const CarterLocation& location, Failure& failure, bool& 
                       ((westOfEastLine / feetEastWest) * 60.0) / 3600.0)};
 }
 
+bool ConvertLocation(MessageSink& messages, std::string_view identifier,
+                     const CarterLocation& location, Failure& failure, double& latitude,
+                     double& longitude) {
+  bool isConverted = false;
+  const LatLong point = LocationToPoint(location, failure, isConverted);
+  latitude = point.latitude;
+  longitude = point.longitude;
+  if (isConverted) return true;
+  Report(messages, identifier, failure);
+  return false;
+}
+
 }  // namespace detail
 
 bool CarterLocationToLatLong(MessageSink& messages, std::string_view identifier,
                              const CarterLocation& location, double& latitude, double& longitude) {
   detail::Failure failure;
-  bool isConverted = false;
-  const LatLong point = detail::LocationToPoint(location, failure, isConverted);
-  latitude = point.latitude;
-  longitude = point.longitude;
-  if (isConverted) return true;
-  detail::Report(messages, identifier, failure);
-  return false;
+  return detail::ConvertLocation(messages, identifier, location, failure, latitude, longitude);
 }
 
 }  // namespace carter

@@ -196,6 +196,11 @@ Failure NotInStateFailure(int letterIndex, int number);
 // which leaves the computed latitude.
 LatLong LocationToPoint(const CarterLocation& location, Failure& failure, bool& isConverted);
 
+// CarterLocationToLatLong with the failure in the caller's failure.
+bool ConvertLocation(MessageSink& messages, std::string_view identifier,
+                     const CarterLocation& location, Failure& failure, double& latitude,
+                     double& longitude);
+
 }  // namespace detail
 
 }  // namespace carter

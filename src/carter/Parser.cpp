@@ -182,7 +182,7 @@ inline bool TakeDirectionToken(ParseState& state, char& line) {
   std::string_view& text = state.remainingText;
   Skip(text, TokenSeparators);
   if (text.empty() || !IsIn(LetterChars, text.front())) return ReportNoToken(state);
-  char found = ' ';  // a local: no store through line in the loop
+  char found = ' ';
   int rank = 0;
   std::size_t length = 0;
   do {
@@ -383,8 +383,6 @@ int DigitsAt(std::string_view text, std::size_t at, std::size_t count) {
 }
 
 // Whether each character of text fits its place in the form; text is as long as the pattern.
-// Each place is tested by itself, without a loop or a branch, so that no test waits for the one
-// before.
 template <const FormReader& reader, std::size_t... at>
 bool FitsForm(std::string_view text, std::index_sequence<at...>) {
   return (unsigned{reader.fits[at][static_cast<unsigned char>(text[at])]} & ...) != 0;
@@ -464,10 +462,12 @@ void ResetCarterFormat(CarterTextLayout& layout) {
   layout = CarterTextLayout{};
 }
 
-bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
-                     std::string_view carterText, CarterLocation& location) {
+namespace {
+
+// ParseCarterText, its failure kept in failure: the messages are written already.
+bool ReadRunText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                 std::string_view carterText, CarterLocation& location, detail::Failure& failure) {
   location = CarterLocation{};
-  detail::Failure failure;
   if (layout.format == Layout::Auto) {
     const std::optional<Layout> format = detail::ProbeFormat(carterText, failure);
     if (!format) {
@@ -490,13 +490,22 @@ bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::strin
   return false;
 }
 
+}  // namespace
+
+bool ParseCarterText(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
+                     std::string_view carterText, CarterLocation& location) {
+  detail::Failure failure;
+  return ReadRunText(layout, messages, identifier, carterText, location, failure);
+}
+
 bool CarterToLatLong(CarterTextLayout& layout, MessageSink& messages, std::string_view identifier,
                      std::string_view carterText, double& latitude, double& longitude) {
   latitude = 0.0;
   longitude = 0.0;
   CarterLocation location;
-  if (!ParseCarterText(layout, messages, identifier, carterText, location)) return false;
-  return CarterLocationToLatLong(messages, identifier, location, latitude, longitude);
+  detail::Failure failure;
+  if (!ReadRunText(layout, messages, identifier, carterText, location, failure)) return false;
+  return detail::ConvertLocation(messages, identifier, location, failure, latitude, longitude);
 }
 
 }  // namespace carter

@@ -268,7 +268,7 @@ bool ColumnsOf(const CommandOptions& options, const std::vector<std::string>& he
   return true;
 }
 
-// Blanks: spaces and tabs.
+// A blank: a space or a tab.
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }

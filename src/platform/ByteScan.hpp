@@ -11,12 +11,16 @@
 
 namespace carter::platform {
 
-// The byte values that a scan stops at: ByteSet stops('\r', '\n').
+// The byte values that a scan stops at, each below 0x80: ByteSet stops('\r', '\n').
 template <std::size_t Count>
 class ByteSet {
  public:
   template <typename... Chars>
-  constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {}
+  constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {
+    for (const unsigned char value : values_) {
+      if (value >= bound_) bound_ = static_cast<unsigned char>(value + 1);
+    }
+  }
 
   constexpr bool Holds(char c) const {
     const auto byte = static_cast<unsigned char>(c);
@@ -26,37 +30,41 @@ class ByteSet {
     return false;
   }
 
-  // The high bit of each byte of word (eight bytes in memory order) that is one of the values;
-  // only the lowest mark is sure, a byte above it may be marked as well.
-  constexpr std::uint64_t Marks(std::uint64_t word) const {
+  // The high bit of each byte of word (eight bytes in memory order) that is at most the highest
+  // value: the bytes that may be a stop, of which plain text mostly has none (the values are
+  // control codes). Only the lowest mark is sure, a byte above it may be marked as well.
+  constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
-    std::uint64_t marks = 0;
-    for (const unsigned char value : values_) {
-      const std::uint64_t x = word ^ (Ones * value);
-      marks |= (x - Ones) & ~x & Highs;
-    }
-    return marks;
+    return (word - Ones * bound_) & ~word & Highs;
   }
 
  private:
   unsigned char values_[Count];
+  unsigned char bound_ = 0;  // one above the highest value
 };
 
 template <typename... Chars>
 ByteSet(Chars...) -> ByteSet<sizeof...(Chars)>;
 
 // The position of the first byte of text, from from on, that is in stops; text.size() when
-// there is none.
+// there is none. Eight bytes at a time; a byte that may be a stop is tested by itself, and the
+// scan goes on after it when it is none.
 template <std::size_t Count>
 std::size_t FindFirstOf(std::string_view text, std::size_t from, const ByteSet<Count>& stops) {
   std::size_t at = from;
   if constexpr (std::endian::native == std::endian::little) {
-    for (; text.size() - at >= 8; at += 8) {
+    while (text.size() - at >= 8) {
       std::uint64_t word = 0;
       std::memcpy(&word, text.data() + at, sizeof word);
-      const std::uint64_t marks = stops.Marks(word);
-      if (marks != 0) return at + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+      const std::uint64_t candidates = stops.Candidates(word);
+      if (candidates == 0) {
+        at += 8;
+        continue;
+      }
+      at += static_cast<std::size_t>(std::countr_zero(candidates) / 8);
+      if (stops.Holds(text[at])) return at;
+      ++at;
     }
   }
   while (at < text.size() && !stops.Holds(text[at])) ++at;

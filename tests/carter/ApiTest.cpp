@@ -373,6 +373,14 @@ TEST(ReadText, UnicodeSpacesAreSpacesAndBadCharactersAreQuotedWhole) {
   const Result<LatLong> spaced = ToLatLong("1200FNL\u00A0300FEL\u202F10-C-23");
   ASSERT_TRUE(spaced.ok()) << spaced.error().message;
   EXPECT_NEAR(spaced.value().latitude, 36.730037, 1e-6);
+  // A Unicode space at the end, or before text a lenient reading ignores.
+  EXPECT_TRUE(ToLatLong("1200FNL 300FEL 10-C-23\u3000").ok());
+  EXPECT_TRUE(ToLatLong("1200FNL 300FEL 10-C-23\u00A0x", {Layout::Auto, true}).ok());
+  // The message is that of the text with plain spaces alone, nothing of a reading without them.
+  const Result<LatLong> trailing = ToLatLong("1200FNL 300FEL 10\u00A0C-23 x");
+  ASSERT_FALSE(trailing.ok());
+  EXPECT_EQ(trailing.error().code, ErrorCode::TrailingText);
+  EXPECT_EQ(trailing.error().message, "Unexpected text after Carter coordinate, \"x\"");
   const Result<LatLong> bad = ToLatLong("1200FNL 300FEL \u00E9 10-C-23");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().message,

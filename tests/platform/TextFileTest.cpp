@@ -110,6 +110,11 @@ TEST_F(TextFileTest, CutsLinesAtEveryLineEnd) {
     {"abcd\r",                       2,    {"ab"}},
     {"abcd\x1a" "e",                 2,    {"ab"}},                    // Ctrl-Z in the skipped rest
     {"a\0b\r\n\0"sv,                 2048, {"a\0b"s, "\0"s}},          // NUL is a character
+    // Other control codes and bytes beyond ASCII, several to eight bytes, are characters too.
+    {"\t\x0b\x0c\x19\x01\x7f\x80\xff" "abcdefgh\t\x19x\r\nz", 2048,
+                                           {"\t\x0b\x0c\x19\x01\x7f\x80\xff" "abcdefgh\t\x19x", "z"}},
+    {"\x19\x19\x19\x19\x19\x19\x19\x19\x19\x1a" "b\n", 2048, {"\x19\x19\x19\x19\x19\x19\x19\x19\x19"}},
+    {"0123456\x1b" "89\x1e\x1f\xc2\xa0\x0d", 2048, {"0123456\x1b" "89\x1e\x1f\xc2\xa0"}},
   };
   // clang-format on
   for (const LineCase& c : cases) {
