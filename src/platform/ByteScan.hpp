@@ -11,14 +11,15 @@
 
 namespace carter::platform {
 
-// The byte values that a scan stops at, each below 0x80: ByteSet stops('\r', '\n').
+// The byte values that a scan stops at: ByteSet stops('\r', '\n'). Any byte may be one (a
+// csv delimiter may be a byte above 0x7F), but the scan is quick only for values below 0x80.
 template <std::size_t Count>
 class ByteSet {
  public:
   template <typename... Chars>
   constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {
     for (const unsigned char value : values_) {
-      if (value >= bound_) bound_ = static_cast<unsigned char>(value + 1);
+      if (value >= bound_) bound_ = value + 1u;
     }
   }
 
@@ -33,15 +34,17 @@ class ByteSet {
   // The high bit of each byte of word (eight bytes in memory order) that is at most the highest
   // value: the bytes that may be a stop, of which plain text mostly has none (the values are
   // control codes). Only the lowest mark is sure, a byte above it may be marked as well.
+  // With a value above 0x7F every byte may be a stop.
   constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
+    if (bound_ > 0x80) return Highs;
     return (word - Ones * bound_) & ~word & Highs;
   }
 
  private:
   unsigned char values_[Count];
-  unsigned char bound_ = 0;  // one above the highest value
+  unsigned bound_ = 0;  // one above the highest value
 };
 
 template <typename... Chars>

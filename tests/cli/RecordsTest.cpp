@@ -296,6 +296,17 @@ TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
   std::string out;
   carter::cli::AppendCsvField(out, "a\tb,c", '\t');
   EXPECT_EQ(out, "\"a\tb,c\"");
+  // A delimiter above 0x7F (a byte of a Windows export), with the quote or the delimiter
+  // inside the field's second eight bytes.
+  for (const char delimiter : {'\xE9', '\xFF', '\x80'}) {
+    out.clear();
+    carter::cli::AppendCsvField(out, "aaaaaaaaaa\"aaaaaaaaaa", delimiter);
+    EXPECT_EQ(out, "\"aaaaaaaaaa\"\"aaaaaaaaaa\"");
+    out.clear();
+    const std::string withDelimiter = "aaaaaaaaaa" + std::string(1, delimiter) + "aaaaaaaaaa";
+    carter::cli::AppendCsvField(out, withDelimiter, delimiter);
+    EXPECT_EQ(out, '"' + withDelimiter + '"');
+  }
 }
 
 TEST(Writers, JsonStringsAreValidUtf8) {
