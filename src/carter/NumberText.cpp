@@ -188,15 +188,11 @@ std::size_t DigitCount(std::uint64_t value) {
   return below + ((value | 1) >= IntegerPowersOfTen[below] ? 1 : 0);
 }
 
-// A count of digits told at the call, not known when the code is compiled.
-constexpr std::size_t AnyCount = ~std::size_t{0};
-
-// Writes count digits (up to 17; KnownCount when that is not AnyCount) of the binary fraction
-// fraction / 2^Bits, below 1, from the left: each comes to the top of it times 10 (the first, for
-// an odd count) or 100. 100 times the fraction must fit in 64 bits.
-template <int Bits, std::size_t KnownCount = AnyCount>
+// Writes count digits (up to 17) of the binary fraction fraction / 2^Bits, below 1, from the
+// left: each comes to the top of it times 10 (the first, for an odd count) or 100. 100 times the
+// fraction must fit in 64 bits.
+template <int Bits>
 char* WriteFractionDigits(char* out, std::uint64_t fraction, std::size_t count) {
-  if constexpr (KnownCount != AnyCount) count = KnownCount;
   constexpr std::uint64_t Below = (std::uint64_t{1} << Bits) - 1;
   if (count % 2 != 0) {
     fraction *= 10;
@@ -386,16 +382,11 @@ char* WriteSignedText(char* out, bool negative, std::string_view text, std::size
                          std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
 }
 
-// A count of decimals told at the call, not known when the code is compiled.
-constexpr std::size_t AnyPlaces = AnyCount;
-
-// The real in fixed notation with places decimals (0..MaxDegreesDecimals; KnownPlaces when that
-// is not AnyPlaces), right-aligned in width columns; a longer text is written whole. Its digits
-// are those of the exact value of the double, rounded half away from zero. A zero is not
-// negative, whatever its sign bit; a negative value that rounds to zero keeps its sign.
-template <std::size_t KnownPlaces>
-char* WriteFixedWith(char* out, double value, std::size_t places, std::size_t width) {
-  if constexpr (KnownPlaces != AnyPlaces) places = KnownPlaces;
+// The real in fixed notation with places decimals (0..MaxDegreesDecimals), right-aligned in width
+// columns; a longer text is written whole. Its digits are those of the exact value of the double,
+// rounded half away from zero. A zero is not negative, whatever its sign bit; a negative value
+// that rounds to zero keeps its sign.
+char* WriteFixed(char* out, double value, std::size_t places, std::size_t width) {
   const bool negative = std::signbit(value) && value != 0.0;
   const double magnitude = std::fabs(value);
   // Also NaN, which compares false.
@@ -434,16 +425,8 @@ char* WriteFixedWith(char* out, double value, std::size_t places, std::size_t wi
   }
   if (places == 0) return out;
   *out++ = '.';
-  if (isSplit) return WriteFractionDigits<SplitBits, KnownPlaces>(out, fraction, places);
+  if (isSplit) return WriteFractionDigits<SplitBits>(out, fraction, places);
   return WriteDigits(out, decimals, places);
-}
-
-// WriteFixedWith of decimals places (0..MaxDegreesDecimals). Six, what the faces write unless
-// asked for another count, has code of its own, its count known when it is compiled.
-char* WriteFixed(char* out, double value, int decimals, std::size_t width) {
-  const auto places = static_cast<std::size_t>(decimals);
-  if (places == 6) return WriteFixedWith<6>(out, value, places, width);
-  return WriteFixedWith<AnyPlaces>(out, value, places, width);
 }
 
 int ClampedDecimals(int decimals) {
@@ -453,7 +436,7 @@ int ClampedDecimals(int decimals) {
 }  // namespace
 
 char* WriteDegrees(char* out, double degrees, int decimals) {
-  return WriteFixed(out, degrees, ClampedDecimals(decimals), 0);
+  return WriteFixed(out, degrees, static_cast<std::size_t>(ClampedDecimals(decimals)), 0);
 }
 
 std::string FormatDegrees(double degrees, int decimals) {
