@@ -61,10 +61,6 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
   return places;
 }
 
-void AppendNumber(std::string& out, double value) {
-  AppendDegrees(out, value, 6);
-}
-
 void AppendDegrees(std::string& out, double value, int decimals) {
   char text[MaxDegreesTextLength];
   const char* const end = WriteDegrees(text, value, decimals);

@@ -97,10 +97,8 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
 // A writer appending to out.
 std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);
 
-// A latitude or longitude as the command line writes it: WriteDegrees, 6 decimals, no padding.
-void AppendNumber(std::string& out, double value);
-
-// A latitude or longitude with decimals (0..MaxPrecision) decimals, by the same rule.
+// A latitude or longitude as the command line writes it: WriteDegrees with decimals
+// (0..MaxPrecision) decimals, no padding.
 void AppendDegrees(std::string& out, double value, int decimals);
 
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.

@@ -349,7 +349,7 @@ TEST(Writers, NumbersWithSixDecimalsAndNoPadding) {
   };
   for (const auto& [value, written] : cases) {
     std::string out;
-    carter::cli::AppendNumber(out, value);
+    carter::cli::AppendDegrees(out, value, 6);
     EXPECT_EQ(out, written);
   }
 }
