@@ -1,5 +1,5 @@
-// Splitting a latitude/longitude line, and reading each text by the engine's angle rule as
-// people write angles.
+// Splitting a latitude/longitude line into its two texts, and a line of two numbers and more
+// text into its parts.
 #include "cli/LatLongText.hpp"
 
 #include <array>
@@ -19,10 +19,15 @@ std::string_view TrimBack(std::string_view text) {
   return text;
 }
 
+// Without the blanks at its start.
+std::string_view TrimFront(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
 // Without the blanks at its ends.
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return TrimBack(text);
+  return TrimFront(TrimBack(text));
 }
 
 }  // namespace
@@ -33,7 +38,8 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   // One pass: the first tab, the commas, and the starts of the words between spaces (a line
   // of more words than fit here cannot be two angles).
   constexpr std::size_t MaxWords = 16;
-  std::array<std::size_t, MaxWords> starts{};
+  // Only the starts of the words counted are set and read.
+  std::array<std::size_t, MaxWords> starts;
   // The trimmed line starts with its first word, and ends with no blank: a space always has a
   // character behind it.
   starts[0] = 0;
@@ -61,7 +67,7 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
   if (split != 0) {
     // The trimmed line starts with no blank.
     latitude = TrimBack(line.substr(0, split));
-    longitude = Trim(line.substr(split + 1));
+    longitude = TrimFront(line.substr(split + 1));
     return true;
   }
   // The latitude is the first half of the words.
@@ -90,17 +96,6 @@ bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::st
   second = word();
   rest = line.substr(at);
   return ParseReal(first) && ParseReal(second) && !Trim(rest).empty();
-}
-
-bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
-                             std::string& problem) {
-  const Result<double> angle = ParseAngle(text, options);
-  if (angle) {
-    value = angle.value();
-    return true;
-  }
-  problem = angle.error().message;
-  return false;
 }
 
 }  // namespace carter::cli

@@ -1,8 +1,7 @@
-// Latitudes and longitudes as the command line reads them: a line holding both, split into
-// the two texts, and each text read as decimal degrees or degrees, minutes and seconds.
+// A latitude/longitude line as the command line reads it: split into its two texts, or into
+// two numbers and the text after them.
 #pragma once
 
-#include <carter/carter.hpp>
 #include <string>
 #include <string_view>
 
@@ -19,10 +18,5 @@ bool SplitLatLong(std::string_view line, std::string_view& latitude, std::string
 // after the result. false when the line does not start so.
 bool SplitNumbersAndRest(std::string_view line, std::string_view& first, std::string_view& second,
                          std::string_view& rest);
-
-// A latitude or longitude text ("37.51", "37 30 36", "37°30'36\"N") in decimal degrees, by the
-// public ParseAngle; false with its message in problem.
-bool ReadLatitudeOrLongitude(std::string_view text, AngleOptions options, double& value,
-                             std::string& problem);
 
 }  // namespace carter::cli

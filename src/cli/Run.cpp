@@ -275,13 +275,26 @@ bool IsBlank(char c) {
 
 // Whether a field holds nothing but blanks.
 bool IsBlankText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), IsBlank);
+  for (const char c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
+}
+
+// Whether every field of a record holds nothing but blanks: an empty row.
+bool IsEmptyRow(const std::vector<std::string_view>& fields) {
+  for (const std::string_view field : fields) {
+    if (!IsBlankText(field)) return false;
+  }
+  return true;
 }
 
 // Whether a line is a comment: "#" first after any blanks.
 bool IsComment(std::string_view line) {
-  const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
-  return first != line.end() && *first == '#';
+  for (const char c : line) {
+    if (!IsBlank(c)) return c == '#';
+  }
+  return false;
 }
 
 std::string_view LayoutName(Layout layout) {
@@ -378,7 +391,7 @@ class Converter {
       return false;
     }
     const bool isComment = columns.restPasses && IsComment(record.fields[0]);
-    if (isComment || std::all_of(record.fields.begin(), record.fields.end(), IsBlankText)) {
+    if (isComment || IsEmptyRow(record.fields)) {
       outcome.carter = {};
       outcome.blank = true;
       if (isComment) outcome.rest = record.fields[0];
@@ -460,19 +473,20 @@ class Converter {
   bool ReadPair(const Columns& columns, std::string_view latitudeText,
                 std::string_view longitudeText, double& latitude, double& longitude) {
     if (columns.longitudeFirst) std::swap(latitudeText, longitudeText);
-    return ReadLatitudeOrLongitude(latitudeText, AsWritten(AngleKind::Latitude), latitude,
-                                   error_) &&
-           ReadLatitudeOrLongitude(longitudeText, AsWritten(AngleKind::Longitude), longitude,
-                                   error_);
+    return ReadAngle(latitudeText, AngleKind::Latitude, latitude) &&
+           ReadAngle(longitudeText, AngleKind::Longitude, longitude);
   }
 
-  // The reading of a latitude or longitude text as people and spreadsheets write it.
-  AngleOptions AsWritten(AngleKind kind) const {
-    AngleOptions angle;
-    angle.asWritten = true;
-    angle.kind = kind;
-    angle.decimalComma = options_.decimalComma;
-    return angle;
+  // A latitude or longitude text ("37.51", "37 30 36", "37°30'36\"N") as people and
+  // spreadsheets write it, in decimal degrees; false with the reason in error_.
+  bool ReadAngle(std::string_view text, AngleKind kind, double& degrees) {
+    const Result<double> angle = ParseAngle(text, AngleOptions{true, kind, options_.decimalComma});
+    if (!angle) {
+      error_ = angle.error().message;
+      return false;
+    }
+    degrees = angle.value();
+    return true;
   }
 
   // A record that could not be converted, with the engine's message.

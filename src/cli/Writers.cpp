@@ -175,7 +175,7 @@ class TextWriter final : public ResultWriter {
     } else {
       out_ += outcome.carter;
     }
-    out_ += outcome.rest;
+    if (!outcome.rest.empty()) out_ += outcome.rest;
     out_ += settings_.lineEnd;
   }
 
