@@ -275,13 +275,18 @@ bool IsBlank(char c) {
 
 // Whether a field holds nothing but blanks.
 bool IsBlankText(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), IsBlank);
+  for (const char c : text) {
+    if (!IsBlank(c)) return false;
+  }
+  return true;
 }
 
 // Whether a line is a comment: "#" first after any blanks.
 bool IsComment(std::string_view line) {
-  const auto first = std::find_if_not(line.begin(), line.end(), IsBlank);
-  return first != line.end() && *first == '#';
+  for (const char c : line) {
+    if (!IsBlank(c)) return c == '#';
+  }
+  return false;
 }
 
 std::string_view LayoutName(Layout layout) {
