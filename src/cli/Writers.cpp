@@ -166,12 +166,15 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
+      // The two numbers and the space between them, appended at once.
       const bool latitudeFirst = settings_.order == Order::LatLong;
-      AppendDegrees(out_, latitudeFirst ? outcome.latitude : outcome.longitude,
-                    settings_.precision);
-      out_ += ' ';
-      AppendDegrees(out_, latitudeFirst ? outcome.longitude : outcome.latitude,
-                    settings_.precision);
+      char text[2 * MaxDegreesTextLength + 1];
+      char* end = WriteDegrees(text, latitudeFirst ? outcome.latitude : outcome.longitude,
+                               settings_.precision);
+      *end++ = ' ';
+      end = WriteDegrees(end, latitudeFirst ? outcome.longitude : outcome.latitude,
+                         settings_.precision);
+      out_.append(text, static_cast<std::size_t>(end - text));
     } else {
       out_ += outcome.carter;
     }
