@@ -32,8 +32,8 @@ class ByteSet {
   }
 
   // The high bit of each byte of word (eight bytes in memory order) that is at most the highest
-  // value: the bytes that may be a stop, of which plain text mostly has none (the values are
-  // control codes). Only the lowest mark is sure, a byte above it may be marked as well.
+  // value: the bytes that may be a stop, of which text mostly has few (the values are control
+  // codes and punctuation). Only the lowest mark is sure, a byte above it may be marked as well.
   // With a value above 0x7F every byte may be a stop.
   constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
