@@ -301,21 +301,26 @@ def test_a_character_outside_the_basic_plane_is_quoted_whole():
 @pytest.mark.parametrize("which", ["to_carter_many", "to_latlong_many"])
 def test_ctrl_c_interrupts_a_long_column_call(which):
     """SIGINT during a long call raises KeyboardInterrupt long before the call would end."""
-    def call(rows):
+    # The columns are made before the clock starts: making them holds the interpreter, and a
+    # signal waits for that.
+    def columns(rows):
         if which == "to_carter_many":
-            return carter.to_carter_many(np.full(rows, 37.51), np.full(rows, -85.03))
-        return carter.to_latlong_many(np.full(rows, GOOD, dtype="S22"))
+            return np.full(rows, 37.51), np.full(rows, -85.03)
+        return (np.full(rows, GOOD, dtype="S22"),)
 
+    convert = getattr(carter, which)
+    small = columns(200_000)
     started = time.perf_counter()
-    call(200_000)
+    convert(*small)
     per_row = (time.perf_counter() - started) / 200_000
     rows = min(8_000_000, max(1_000_000, int(1.0 / per_row)))
     whole = rows * per_row
+    large = columns(rows)
     timer = threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT))
     started = time.perf_counter()
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        call(rows)
+        convert(*large)
         time.sleep(1)  # a call that ignored the signal meets it here, too late
     elapsed = time.perf_counter() - started
     timer.join()
