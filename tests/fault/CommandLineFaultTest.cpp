@@ -25,51 +25,17 @@
 #include <thread>
 #include <vector>
 
+#include "WorkDirectory.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::literals;
+using carter::test::WorkDirectory;
 
 constexpr auto Patience = std::chrono::seconds(60);
 constexpr std::string_view Carter = "1200FNL 300FEL 10-C-23\n";
 constexpr std::string_view LatLong = "36.730037 -87.584357\n";
-
-class WorkDirectory {
- public:
-  WorkDirectory() {
-    std::string name = (fs::temp_directory_path() / "carter-clifault-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~WorkDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-  std::string operator/(std::string_view name) const { return (path_ / name).string(); }
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string Read(std::string_view name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
-  // The names in the directory, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 std::string Repeat(std::string_view text, int count) {
   std::string all;

@@ -26,44 +26,16 @@
 #include <string_view>
 #include <vector>
 
+#include "WorkDirectory.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::literals;
+using carter::test::WorkDirectory;
 
 // Longest wait for output or for the end of the program before a test gives up.
 constexpr auto Patience = std::chrono::seconds(120);
-
-// A private working directory for one test, removed at its end.
-class WorkDirectory {
- public:
-  WorkDirectory() {
-    std::string name = (fs::temp_directory_path() / "carter-fault-XXXXXX").string();
-    if (::mkdtemp(name.data()) != nullptr) path_ = name;
-  }
-  ~WorkDirectory() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  WorkDirectory(const WorkDirectory&) = delete;
-  WorkDirectory& operator=(const WorkDirectory&) = delete;
-
-  fs::path operator/(std::string_view name) const { return path_ / name; }
-  const fs::path& Path() const { return path_; }
-
-  void Write(std::string_view name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::string Read(std::string_view name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  fs::path path_;
-};
 
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
