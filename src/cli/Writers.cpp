@@ -261,9 +261,8 @@ class CsvWriter final : public ResultWriter {
     std::size_t room = settings_.lineEnd.size();
     for (const std::string_view field : fields) room += CsvFieldRoom(field) + 1;
     for (std::size_t k = 0; k < places_.names.size(); ++k) room += CsvFieldRoom(values[k]) + 1;
-    const std::size_t start = out_.size();
-    out_.resize(start + room);
-    char* const first = out_.data() + start;
+    if (row_.size() < room) row_.resize(room);
+    char* const first = row_.data();
     char* at = first;
     // Each field with the delimiter after it; the last one's gives way to the line end.
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -277,8 +276,8 @@ class CsvWriter final : public ResultWriter {
       *at++ = delimiter_;
     }
     if (at != first) --at;
-    at = std::copy(settings_.lineEnd.begin(), settings_.lineEnd.end(), at);
-    out_.resize(static_cast<std::size_t>(at - out_.data()));
+    for (const char c : settings_.lineEnd) *at++ = c;
+    out_.append(first, static_cast<std::size_t>(at - first));
   }
 
   WriterSettings settings_;
@@ -289,6 +288,8 @@ class CsvWriter final : public ResultWriter {
   // The added columns that come after the input's columns, in their order.
   std::vector<std::size_t> appended_;
   std::string message_;
+  // Room for the row being written.
+  std::string row_;
 };
 
 class GeoJsonWriter final : public ResultWriter {
