@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/Records.hpp"
-#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -102,20 +101,7 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::st
 // (0..MaxPrecision) decimals, no padding.
 void AppendDegrees(std::string& out, double value, int decimals);
 
-// The bytes that make a csv field quoted: the delimiter, a quote, CR and LF.
-using CsvQuotedBytes = platform::ByteSet<4>;
-CsvQuotedBytes CsvQuotedBytesOf(char delimiter);
-
-// Characters a csv field takes at most: quoted, every character a doubled quote.
-constexpr std::size_t CsvFieldRoom(std::string_view field) {
-  return 2 * field.size() + 2;
-}
-
-// Writes a csv field at out, which has room for CsvFieldRoom(field) characters, quoted (each
-// quote inside doubled) when it holds one of the quoted bytes; returns the end of what it wrote.
-char* WriteCsvField(char* out, std::string_view field, const CsvQuotedBytes& quoted);
-
-// The same appended to out.
+// A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
 
 // The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
