@@ -62,11 +62,14 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
   return places;
 }
 
-void AppendDegrees(std::string& out, double value, int decimals) {
+template <typename Text>
+void AppendDegrees(Text& out, double value, int decimals) {
   char text[MaxDegreesTextLength];
   const char* const end = WriteDegrees(text, value, decimals);
-  out.append(text, static_cast<std::size_t>(end - text));
+  out += std::string_view(text, static_cast<std::size_t>(end - text));
 }
+template void AppendDegrees(std::string&, double, int);
+template void AppendDegrees(OutputText&, double, int);
 
 namespace {
 
@@ -106,7 +109,8 @@ void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
   out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+template <typename Text>
+void AppendJsonString(Text& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";
   out += '"';
   while (!text.empty()) {
@@ -141,12 +145,14 @@ void AppendJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+template void AppendJsonString(std::string&, std::string_view);
+template void AppendJsonString(OutputText&, std::string_view);
 
 namespace {
 
 // An identifier in front of a text result, kept on its line and apart from the result: a line
 // end or a tab inside it written as \n, \r or \t, a backslash as \\.
-void AppendEscapedIdentifier(std::string& out, std::string_view id) {
+void AppendEscapedIdentifier(OutputText& out, std::string_view id) {
   for (const char c : id) {
     switch (c) {
       case '\n':
@@ -169,7 +175,7 @@ void AppendEscapedIdentifier(std::string& out, std::string_view id) {
 
 class TextWriter final : public ResultWriter {
  public:
-  TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
+  TextWriter(const WriterSettings& settings, OutputText& out) : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>&) override { return {}; }
 
@@ -187,15 +193,15 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      // The two numbers and the space between them, appended at once.
+      // The two numbers and the space between them, written straight into the output.
       const bool latitudeFirst = settings_.order == Order::LatLong;
-      char text[2 * MaxDegreesTextLength + 1];
-      char* end = WriteDegrees(text, latitudeFirst ? outcome.latitude : outcome.longitude,
-                               settings_.precision);
+      char* end = out_.Room(2 * MaxDegreesTextLength + 1);
+      end = WriteDegrees(end, latitudeFirst ? outcome.latitude : outcome.longitude,
+                         settings_.precision);
       *end++ = ' ';
       end = WriteDegrees(end, latitudeFirst ? outcome.longitude : outcome.latitude,
                          settings_.precision);
-      out_.append(text, static_cast<std::size_t>(end - text));
+      out_.Wrote(end);
     } else {
       out_ += outcome.carter;
     }
@@ -207,12 +213,12 @@ class TextWriter final : public ResultWriter {
 
  private:
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
 };
 
 class CsvWriter final : public ResultWriter {
  public:
-  CsvWriter(const WriterSettings& settings, std::string& out)
+  CsvWriter(const WriterSettings& settings, OutputText& out)
       : settings_(settings),
         out_(out),
         delimiter_(settings.format == OutputFormat::Tsv ? '\t' : settings.delimiter),
@@ -274,8 +280,7 @@ class CsvWriter final : public ResultWriter {
     std::size_t room = settings_.lineEnd.size();
     for (const std::string_view field : fields) room += CsvFieldRoom(field) + 1;
     for (std::size_t k = 0; k < places_.names.size(); ++k) room += CsvFieldRoom(values[k]) + 1;
-    if (row_.size() < room) row_.resize(room);
-    char* const first = row_.data();
+    char* const first = out_.Room(room);
     char* at = first;
     // Each field with the delimiter after it; the last one's gives way to the line end.
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -290,25 +295,22 @@ class CsvWriter final : public ResultWriter {
     }
     if (at != first) --at;
     for (const char c : settings_.lineEnd) *at++ = c;
-    out_.append(first, static_cast<std::size_t>(at - first));
+    out_.Wrote(at);
   }
 
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
   char delimiter_;
   CsvQuotedBytes quoted_;
   ColumnPlaces places_;
   // The added columns that come after the input's columns, in their order.
   std::vector<std::size_t> appended_;
   std::string message_;
-  // Room for the row being written.
-  std::string row_;
 };
 
 class GeoJsonWriter final : public ResultWriter {
  public:
-  GeoJsonWriter(const WriterSettings& settings, std::string& out)
-      : settings_(settings), out_(out) {}
+  GeoJsonWriter(const WriterSettings& settings, OutputText& out) : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     // to-latlong has its Carter text among the input's columns already, and adds the point's
@@ -376,7 +378,7 @@ class GeoJsonWriter final : public ResultWriter {
       Value(k, outcome);
       out_ += ',';
     }
-    out_.pop_back();
+    out_.DropLast();
     out_ += "}}";
   }
 
@@ -417,7 +419,7 @@ class GeoJsonWriter final : public ResultWriter {
   }
 
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
   std::vector<std::string> keys_;
   ColumnPlaces places_;
   std::vector<std::pair<std::size_t, std::string>> appendedKeys_;
@@ -426,7 +428,7 @@ class GeoJsonWriter final : public ResultWriter {
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out) {
+std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, OutputText& out) {
   switch (settings.format) {
     case OutputFormat::Text:
       return std::make_unique<TextWriter>(settings, out);
