@@ -5,7 +5,8 @@
 
 namespace carter::cli {
 
-void AppendXmlText(std::string& out, std::string_view text) {
+template <typename Text>
+void AppendXmlText(Text& out, std::string_view text) {
   while (!text.empty()) {
     const auto c = static_cast<unsigned char>(text.front());
     std::size_t length = 1;
@@ -43,12 +44,14 @@ void AppendXmlText(std::string& out, std::string_view text) {
     text.remove_prefix(length);
   }
 }
+template void AppendXmlText(std::string&, std::string_view);
+template void AppendXmlText(OutputText&, std::string_view);
 
 namespace {
 
 class KmlWriter final : public ResultWriter {
  public:
-  KmlWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
+  KmlWriter(const WriterSettings& settings, OutputText& out) : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     columns_ = columns;
@@ -66,7 +69,7 @@ class KmlWriter final : public ResultWriter {
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    std::string& out = outcome.converted ? out_ : failed_;
+    OutputText& out = outcome.converted ? out_ : failed_;
     out += "<Placemark><name>";
     if (outcome.id) {
       AppendXmlText(out, *outcome.id);
@@ -127,9 +130,9 @@ class KmlWriter final : public ResultWriter {
 
   void End() override {
     Line("</Folder>");
-    if (!failed_.empty()) {
+    if (!failed_.Empty()) {
       Line("<Folder><name>Not converted</name>");
-      out_ += failed_;
+      out_ += failed_.View();
       Line("</Folder>");
     }
     Line("</Document>");
@@ -141,7 +144,7 @@ class KmlWriter final : public ResultWriter {
     out_ += text;
     out_ += settings_.lineEnd;
   }
-  static void Data(std::string& out, std::string_view name, std::string_view value) {
+  static void Data(OutputText& out, std::string_view name, std::string_view value) {
     out += "<Data name=\"";
     AppendXmlText(out, name);
     out += "\"><value>";
@@ -156,15 +159,15 @@ class KmlWriter final : public ResultWriter {
 
   WriterSettings settings_;
   ColumnPlaces places_;
-  std::string& out_;
+  OutputText& out_;
   std::vector<std::string> columns_;
   // The records that failed, written in their own folder at the end.
-  std::string failed_;
+  OutputText failed_;
 };
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> MakeKmlWriter(const WriterSettings& settings, std::string& out) {
+std::unique_ptr<ResultWriter> MakeKmlWriter(const WriterSettings& settings, OutputText& out) {
   return std::make_unique<KmlWriter>(settings, out);
 }
 

@@ -12,10 +12,12 @@
 
 namespace carter::cli {
 
-std::unique_ptr<ResultWriter> MakeKmlWriter(const WriterSettings& settings, std::string& out);
+std::unique_ptr<ResultWriter> MakeKmlWriter(const WriterSettings& settings, OutputText& out);
 
 // Text as XML character data: the five special characters escaped, always valid UTF-8 (a byte
 // that is no part of a valid sequence, and a control code XML 1.0 forbids, become U+FFFD).
-void AppendXmlText(std::string& out, std::string_view text);
+// Text: std::string or OutputText.
+template <typename Text>
+void AppendXmlText(Text& out, std::string_view text);
 
 }  // namespace carter::cli

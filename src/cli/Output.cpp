@@ -124,7 +124,7 @@ Output::~Output() {
 
 bool Output::Open(const std::string& name, platform::SignalWatch* signals, std::string& error) {
   signals_ = signals;
-  buffer_.reserve(FlushSize + 4096);
+  buffer_.Reserve(FlushSize + 4096);
   if (name.empty() || name == "-") {
     fd_ = STDOUT_FILENO;
     name_ = "(standard output)";
@@ -224,17 +224,17 @@ void Output::Described() {
 }
 
 bool Output::Flush() {
-  if (buffer_.empty()) return true;
-  const char* data = buffer_.data();
-  std::size_t size = buffer_.size();
+  if (buffer_.Empty()) return true;
+  const char* data = buffer_.View().data();
+  std::size_t size = buffer_.Size();
   if (isTerminal_) {
     visible_.clear();
-    platform::AppendVisibleResults(visible_, buffer_);
+    platform::AppendVisibleResults(visible_, buffer_.View());
     data = visible_.data();
     size = visible_.size();
   }
   const bool written = WriteOut(data, size);
-  buffer_.clear();
+  buffer_.Clear();
   if (!written) return false;
   // A file never waits: the signals are looked at once a block.
   if (!mayBlock_ && signals_ != nullptr && signals_->ReadSignals() != 0) {
@@ -337,7 +337,7 @@ void Output::Abandon() {
   if (temporaryName_.empty()) return;
   ::unlink(temporaryName_.c_str());
   temporaryName_.clear();
-  buffer_.clear();
+  buffer_.Clear();
 }
 
 }  // namespace carter::cli

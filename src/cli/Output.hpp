@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 
+#include "cli/OutputText.hpp"
 #include "platform/SignalWatch.hpp"
 
 namespace carter::cli {
@@ -27,10 +28,10 @@ class Output {
   bool Open(const std::string& name, platform::SignalWatch* signals, std::string& error);
 
   // The buffer to append text to, whole records at a time; call Written after each record.
-  std::string& Text() { return buffer_; }
+  OutputText& Text() { return buffer_; }
   // Writes the buffer out once it is large, or at once when each record is to be seen as soon
   // as it is converted (someone typing at a terminal); false after a failed write or a signal.
-  bool Written() { return (buffer_.size() < FlushSize && !eachRecord_) || Flush(); }
+  bool Written() { return (buffer_.Size() < FlushSize && !eachRecord_) || Flush(); }
   void WriteEachRecord(bool eachRecord) { eachRecord_ = eachRecord; }
   // Whether the results go to a terminal.
   bool IsTerminal() const { return isTerminal_; }
@@ -75,7 +76,7 @@ class Output {
   // The file that the temporary file replaces at the end, the links to it resolved.
   std::string path_;
   std::string temporaryName_;
-  std::string buffer_;
+  OutputText buffer_;
   std::string visible_;
   std::string error_;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <carter/carter.hpp>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include "cli/Kml.hpp"
@@ -61,31 +62,55 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
   return places;
 }
 
-void AppendDegrees(std::string& out, double value, int decimals) {
+template <typename Text>
+void AppendDegrees(Text& out, double value, int decimals) {
   char text[MaxDegreesTextLength];
   const char* const end = WriteDegrees(text, value, decimals);
-  out.append(text, static_cast<std::size_t>(end - text));
+  out += std::string_view(text, static_cast<std::size_t>(end - text));
 }
+template void AppendDegrees(std::string&, double, int);
+template void AppendDegrees(OutputText&, double, int);
+
+namespace {
+
+// The bytes that make a csv field quoted: the delimiter, a quote, CR and LF.
+using CsvQuotedBytes = platform::ByteSet<4>;
+CsvQuotedBytes CsvQuotedBytesOf(char delimiter) {
+  return CsvQuotedBytes(delimiter, '"', '\r', '\n');
+}
+
+// Characters a csv field takes at most: quoted, every character a doubled quote.
+constexpr std::size_t CsvFieldRoom(std::string_view field) {
+  return 2 * field.size() + 2;
+}
+
+// Writes a csv field at out, which has room for CsvFieldRoom(field) characters, quoted (each
+// quote inside doubled) when it holds one of the quoted bytes; returns the end of what it wrote.
+inline char* WriteCsvField(char* out, std::string_view field, const CsvQuotedBytes& quoted) {
+  if (platform::FindFirstOf(field, 0, quoted) == field.size()) {
+    if (!field.empty()) std::memcpy(out, field.data(), field.size());
+    return out + field.size();
+  }
+  *out++ = '"';
+  for (const char c : field) {
+    *out++ = c;
+    if (c == '"') *out++ = '"';
+  }
+  *out++ = '"';
+  return out;
+}
+
+}  // namespace
 
 void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  const platform::ByteSet quoted(delimiter, '"', '\r', '\n');
-  if (platform::FindFirstOf(field, 0, quoted) == field.size()) {
-    out += field;
-    return;
-  }
-  // Quoted, each quote inside doubled.
-  out += '"';
-  for (std::size_t at = 0;;) {
-    const std::size_t quote = std::min(field.find('"', at), field.size());
-    out.append(field.data() + at, quote - at);
-    if (quote == field.size()) break;
-    out += "\"\"";
-    at = quote + 1;
-  }
-  out += '"';
+  const std::size_t start = out.size();
+  out.resize(start + CsvFieldRoom(field));
+  char* const end = WriteCsvField(out.data() + start, field, CsvQuotedBytesOf(delimiter));
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
+template <typename Text>
+void AppendJsonString(Text& out, std::string_view text) {
   static constexpr std::string_view Hex = "0123456789abcdef";
   out += '"';
   while (!text.empty()) {
@@ -120,12 +145,14 @@ void AppendJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+template void AppendJsonString(std::string&, std::string_view);
+template void AppendJsonString(OutputText&, std::string_view);
 
 namespace {
 
 // An identifier in front of a text result, kept on its line and apart from the result: a line
 // end or a tab inside it written as \n, \r or \t, a backslash as \\.
-void AppendEscapedIdentifier(std::string& out, std::string_view id) {
+void AppendEscapedIdentifier(OutputText& out, std::string_view id) {
   for (const char c : id) {
     switch (c) {
       case '\n':
@@ -148,7 +175,7 @@ void AppendEscapedIdentifier(std::string& out, std::string_view id) {
 
 class TextWriter final : public ResultWriter {
  public:
-  TextWriter(const WriterSettings& settings, std::string& out) : settings_(settings), out_(out) {}
+  TextWriter(const WriterSettings& settings, OutputText& out) : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>&) override { return {}; }
 
@@ -166,15 +193,15 @@ class TextWriter final : public ResultWriter {
     if (!outcome.converted) {
       out_ += '*';
     } else if (settings_.direction == Direction::ToLatLong) {
-      // The two numbers and the space between them, appended at once.
+      // The two numbers and the space between them, written straight into the output.
       const bool latitudeFirst = settings_.order == Order::LatLong;
-      char text[2 * MaxDegreesTextLength + 1];
-      char* end = WriteDegrees(text, latitudeFirst ? outcome.latitude : outcome.longitude,
-                               settings_.precision);
+      char* end = out_.Room(2 * MaxDegreesTextLength + 1);
+      end = WriteDegrees(end, latitudeFirst ? outcome.latitude : outcome.longitude,
+                         settings_.precision);
       *end++ = ' ';
       end = WriteDegrees(end, latitudeFirst ? outcome.longitude : outcome.latitude,
                          settings_.precision);
-      out_.append(text, static_cast<std::size_t>(end - text));
+      out_.Wrote(end);
     } else {
       out_ += outcome.carter;
     }
@@ -186,15 +213,16 @@ class TextWriter final : public ResultWriter {
 
  private:
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
 };
 
 class CsvWriter final : public ResultWriter {
  public:
-  CsvWriter(const WriterSettings& settings, std::string& out)
+  CsvWriter(const WriterSettings& settings, OutputText& out)
       : settings_(settings),
         out_(out),
-        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : settings.delimiter) {}
+        delimiter_(settings.format == OutputFormat::Tsv ? '\t' : settings.delimiter),
+        quoted_(CsvQuotedBytesOf(delimiter_)) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     if (settings_.byteOrderMark) out_ += "\xEF\xBB\xBF";
@@ -209,73 +237,71 @@ class CsvWriter final : public ResultWriter {
     for (std::size_t k = 0; k < added.size(); ++k) {
       if (places_.replaces[k] == std::string::npos) appended_.push_back(k);
     }
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-      const std::size_t k = places_.replacedBy[i];
-      Separate(written);
-      AppendCsvField(out_, k == std::string::npos ? columns[i] : places_.names[k], delimiter_);
-    }
-    for (const std::size_t k : appended_) {
-      Separate(written);
-      AppendCsvField(out_, places_.names[k], delimiter_);
-    }
-    out_ += settings_.lineEnd;
+    const std::vector<std::string_view> names(columns.begin(), columns.end());
+    const std::vector<std::string_view> addedNames(places_.names.begin(), places_.names.end());
+    WriteRow(names, addedNames.data());
     return places_.replacedNames;
   }
 
   void Write(const Record& record, const Outcome& outcome) override {
-    std::size_t written = 0;
-    for (std::size_t i = 0; i < record.fields.size(); ++i) {
-      const std::size_t k =
-          i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
-      Separate(written);
-      if (k == std::string::npos) {
-        AppendCsvField(out_, record.fields[i], delimiter_);
-      } else {
-        AppendValue(k, outcome);
+    // The values of the added columns: the first and second number of the point, or the Carter
+    // text; the last, the error. Empty for a record that was not converted.
+    std::string_view values[MaxAdded];
+    char numbers[2][MaxDegreesTextLength];
+    const std::size_t error = places_.names.size() - 1;
+    if (outcome.converted && settings_.direction == Direction::ToCarter) {
+      values[0] = outcome.carter;
+    } else if (outcome.converted) {
+      const bool latitudeFirst = settings_.order == Order::LatLong;
+      for (std::size_t k = 0; k < 2; ++k) {
+        const double value = (k == 0) == latitudeFirst ? outcome.latitude : outcome.longitude;
+        const char* const end = WriteDegrees(numbers[k], value, settings_.precision);
+        values[k] = std::string_view(numbers[k], static_cast<std::size_t>(end - numbers[k]));
       }
     }
-    for (const std::size_t k : appended_) {
-      Separate(written);
-      AppendValue(k, outcome);
+    if (!outcome.error.empty()) {
+      // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
+      message_.clear();
+      AppendValidUtf8(message_, outcome.error);
+      values[error] = message_;
     }
-    out_ += settings_.lineEnd;
+    WriteRow(record.fields, values);
   }
 
   void End() override {}
 
  private:
-  // The value of added column k of a record: the first and second number of the point, or the
-  // Carter text; the last, the error.
-  void AppendValue(std::size_t k, const Outcome& outcome) {
-    if (k + 1 == places_.names.size()) {
-      if (outcome.error.empty()) return;
-      // A message shows a byte of the input that is no UTF-8 as \xC2, as everywhere.
-      message_.clear();
-      AppendValidUtf8(message_, outcome.error);
-      AppendCsvField(out_, message_, delimiter_);
-      return;
-    }
-    if (!outcome.converted) return;
-    if (settings_.direction == Direction::ToCarter) {
-      AppendCsvField(out_, outcome.carter, delimiter_);
-      return;
-    }
-    const bool latitude = (k == 0) == (settings_.order == Order::LatLong);
-    char text[MaxDegreesTextLength];
-    const char* const end =
-        WriteDegrees(text, latitude ? outcome.latitude : outcome.longitude, settings_.precision);
-    AppendCsvField(out_, std::string_view(text, static_cast<std::size_t>(end - text)), delimiter_);
-  }
+  // Columns added at most: latitude, longitude and error.
+  static constexpr std::size_t MaxAdded = 3;
 
-  // The delimiter in front of every field of a row but its first.
-  void Separate(std::size_t& written) {
-    if (written++ > 0) out_ += delimiter_;
+  // A row: the input's fields, each replaced column's by the value of the added column, then the
+  // values of the added columns that come after them; written in room made for it at once.
+  void WriteRow(const std::vector<std::string_view>& fields, const std::string_view* values) {
+    std::size_t room = settings_.lineEnd.size();
+    for (const std::string_view field : fields) room += CsvFieldRoom(field) + 1;
+    for (std::size_t k = 0; k < places_.names.size(); ++k) room += CsvFieldRoom(values[k]) + 1;
+    char* const first = out_.Room(room);
+    char* at = first;
+    // Each field with the delimiter after it; the last one's gives way to the line end.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const std::size_t k =
+          i < places_.replacedBy.size() ? places_.replacedBy[i] : std::string::npos;
+      at = WriteCsvField(at, k == std::string::npos ? fields[i] : values[k], quoted_);
+      *at++ = delimiter_;
+    }
+    for (const std::size_t k : appended_) {
+      at = WriteCsvField(at, values[k], quoted_);
+      *at++ = delimiter_;
+    }
+    if (at != first) --at;
+    for (const char c : settings_.lineEnd) *at++ = c;
+    out_.Wrote(at);
   }
 
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
   char delimiter_;
+  CsvQuotedBytes quoted_;
   ColumnPlaces places_;
   // The added columns that come after the input's columns, in their order.
   std::vector<std::size_t> appended_;
@@ -284,8 +310,7 @@ class CsvWriter final : public ResultWriter {
 
 class GeoJsonWriter final : public ResultWriter {
  public:
-  GeoJsonWriter(const WriterSettings& settings, std::string& out)
-      : settings_(settings), out_(out) {}
+  GeoJsonWriter(const WriterSettings& settings, OutputText& out) : settings_(settings), out_(out) {}
 
   std::vector<std::string> Begin(const std::vector<std::string>& columns) override {
     // to-latlong has its Carter text among the input's columns already, and adds the point's
@@ -353,7 +378,7 @@ class GeoJsonWriter final : public ResultWriter {
       Value(k, outcome);
       out_ += ',';
     }
-    out_.pop_back();
+    out_.DropLast();
     out_ += "}}";
   }
 
@@ -394,7 +419,7 @@ class GeoJsonWriter final : public ResultWriter {
   }
 
   WriterSettings settings_;
-  std::string& out_;
+  OutputText& out_;
   std::vector<std::string> keys_;
   ColumnPlaces places_;
   std::vector<std::pair<std::size_t, std::string>> appendedKeys_;
@@ -403,7 +428,7 @@ class GeoJsonWriter final : public ResultWriter {
 
 }  // namespace
 
-std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out) {
+std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, OutputText& out) {
   switch (settings.format) {
     case OutputFormat::Text:
       return std::make_unique<TextWriter>(settings, out);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/OutputText.hpp"
 #include "cli/Records.hpp"
 
 namespace carter::cli {
@@ -95,11 +96,12 @@ ColumnPlaces PlaceColumns(const std::vector<std::string>& columns,
                           const std::vector<AddedColumn>& added, bool keepColumns);
 
 // A writer appending to out.
-std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, std::string& out);
+std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, OutputText& out);
 
 // A latitude or longitude as the command line writes it: WriteDegrees with decimals
-// (0..MaxPrecision) decimals, no padding.
-void AppendDegrees(std::string& out, double value, int decimals);
+// (0..MaxPrecision) decimals, no padding. Text: std::string or OutputText.
+template <typename Text>
+void AppendDegrees(Text& out, double value, int decimals);
 
 // A csv field, quoted when it holds the delimiter, a quote, CR or LF.
 void AppendCsvField(std::string& out, std::string_view field, char delimiter);
@@ -110,6 +112,7 @@ std::size_t Utf8SequenceLength(std::string_view text);
 
 // A JSON string, quotes included, always valid UTF-8: a byte that is no part of a valid UTF-8
 // sequence becomes U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);
+template <typename Text>
+void AppendJsonString(Text& out, std::string_view text);
 
 }  // namespace carter::cli

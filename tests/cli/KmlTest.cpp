@@ -39,7 +39,7 @@ TEST(Kml, ReadBackByGdal) {
   if (carter::test::ShellOutput("command -v ogrinfo").empty())
     GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
   carter::cli::WriterSettings settings;
-  std::string kml;
+  carter::cli::OutputText kml;
   const auto writer = carter::cli::MakeKmlWriter(settings, kml);
   writer->Begin({"API", "carter", "note"});
   Record record;
@@ -66,7 +66,7 @@ TEST(Kml, ReadBackByGdal) {
   writer->End();
 
   const std::string path = ::testing::TempDir() + "carter-kml-test.kml";
-  std::ofstream(path, std::ios::binary) << kml;
+  std::ofstream(path, std::ios::binary) << kml.View();
   const std::string info = carter::test::ShellOutput("ogrinfo -ro -al " + path + " 2>&1");
   std::remove(path.c_str());
   for (const char* line : {

@@ -283,6 +283,8 @@ TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
       {"plain", "plain"},
       {"a,b", "\"a,b\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      // Nothing but quotes: the most room a field takes.
+      {"\"\"\"", "\"\"\"\"\"\"\"\""},
       {"two\nlines", "\"two\nlines\""},
       {"cr\r", "\"cr\r\""},
       {" spaced ", " spaced "},
