@@ -176,7 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto writeRow = [&](const Fields& fields) {
       for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) written += delimiter;
-        carter::cli::AppendCsvField(written, fields[i], delimiter);
+        const std::size_t start = written.size();
+        written.resize(start + carter::cli::CsvFieldRoom(fields[i]));
+        const char* const end = carter::cli::WriteCsvField(
+            written.data() + start, fields[i], carter::cli::CsvQuotedBytesOf(delimiter));
+        written.resize(static_cast<std::size_t>(end - written.data()));
       }
       written += '\n';
     };

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <carter/carter.hpp>
 #include <cctype>
-#include <cstring>
 #include <utility>
 
 #include "cli/Kml.hpp"
@@ -71,42 +70,8 @@ void AppendDegrees(Text& out, double value, int decimals) {
 template void AppendDegrees(std::string&, double, int);
 template void AppendDegrees(OutputText&, double, int);
 
-namespace {
-
-// The bytes that make a csv field quoted: the delimiter, a quote, CR and LF.
-using CsvQuotedBytes = platform::ByteSet<4>;
 CsvQuotedBytes CsvQuotedBytesOf(char delimiter) {
   return CsvQuotedBytes(delimiter, '"', '\r', '\n');
-}
-
-// Characters a csv field takes at most: quoted, every character a doubled quote.
-constexpr std::size_t CsvFieldRoom(std::string_view field) {
-  return 2 * field.size() + 2;
-}
-
-// Writes a csv field at out, which has room for CsvFieldRoom(field) characters, quoted (each
-// quote inside doubled) when it holds one of the quoted bytes; returns the end of what it wrote.
-inline char* WriteCsvField(char* out, std::string_view field, const CsvQuotedBytes& quoted) {
-  if (platform::FindFirstOf(field, 0, quoted) == field.size()) {
-    if (!field.empty()) std::memcpy(out, field.data(), field.size());
-    return out + field.size();
-  }
-  *out++ = '"';
-  for (const char c : field) {
-    *out++ = c;
-    if (c == '"') *out++ = '"';
-  }
-  *out++ = '"';
-  return out;
-}
-
-}  // namespace
-
-void AppendCsvField(std::string& out, std::string_view field, char delimiter) {
-  const std::size_t start = out.size();
-  out.resize(start + CsvFieldRoom(field));
-  char* const end = WriteCsvField(out.data() + start, field, CsvQuotedBytesOf(delimiter));
-  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 template <typename Text>

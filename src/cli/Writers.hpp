@@ -3,6 +3,7 @@
 // on NAD27, every input column a property). One output record per input record.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cli/OutputText.hpp"
 #include "cli/Records.hpp"
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -103,8 +105,30 @@ std::unique_ptr<ResultWriter> MakeWriter(const WriterSettings& settings, OutputT
 template <typename Text>
 void AppendDegrees(Text& out, double value, int decimals);
 
-// A csv field, quoted when it holds the delimiter, a quote, CR or LF.
-void AppendCsvField(std::string& out, std::string_view field, char delimiter);
+// The bytes that make a csv field quoted: the delimiter, a quote, CR and LF.
+using CsvQuotedBytes = platform::ByteSet<4>;
+CsvQuotedBytes CsvQuotedBytesOf(char delimiter);
+
+// Characters a csv field takes at most: quoted, every character a doubled quote.
+constexpr std::size_t CsvFieldRoom(std::string_view field) {
+  return 2 * field.size() + 2;
+}
+
+// Writes a csv field at out, which has room for CsvFieldRoom(field) characters, quoted (each
+// quote inside doubled) when it holds one of the quoted bytes; returns the end of what it wrote.
+inline char* WriteCsvField(char* out, std::string_view field, const CsvQuotedBytes& quoted) {
+  if (platform::FindFirstOf(field, 0, quoted) == field.size()) {
+    if (!field.empty()) std::memcpy(out, field.data(), field.size());
+    return out + field.size();
+  }
+  *out++ = '"';
+  for (const char c : field) {
+    *out++ = c;
+    if (c == '"') *out++ = '"';
+  }
+  *out++ = '"';
+  return out;
+}
 
 // The length of the valid UTF-8 sequence at the front of text, or 0 when its first byte starts
 // none (a stray continuation byte, an overlong form, a surrogate, a value above U+10FFFF).

@@ -278,6 +278,15 @@ TEST(SplitLatLong, SeparatorAtEveryPlaceOfAWord) {
   EXPECT_EQ(longitude, "-85" + degree + "1.8");
 }
 
+// A field as the csv writer writes it.
+std::string CsvField(std::string_view field, char delimiter) {
+  std::string out(carter::cli::CsvFieldRoom(field), '\0');
+  const char* const end =
+      carter::cli::WriteCsvField(out.data(), field, carter::cli::CsvQuotedBytesOf(delimiter));
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
 TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "plain"},
@@ -290,24 +299,14 @@ TEST(Writers, CsvFieldsQuotedOnlyWhereNeeded) {
       {" spaced ", " spaced "},
       {"", ""},
   };
-  for (const auto& [field, written] : cases) {
-    std::string out;
-    carter::cli::AppendCsvField(out, field, ',');
-    EXPECT_EQ(out, written);
-  }
-  std::string out;
-  carter::cli::AppendCsvField(out, "a\tb,c", '\t');
-  EXPECT_EQ(out, "\"a\tb,c\"");
+  for (const auto& [field, written] : cases) EXPECT_EQ(CsvField(field, ','), written);
+  EXPECT_EQ(CsvField("a\tb,c", '\t'), "\"a\tb,c\"");
   // A delimiter above 0x7F (a byte of a Windows export), with the quote or the delimiter
   // inside the field's second eight bytes.
   for (const char delimiter : {'\xE9', '\xFF', '\x80'}) {
-    out.clear();
-    carter::cli::AppendCsvField(out, "aaaaaaaaaa\"aaaaaaaaaa", delimiter);
-    EXPECT_EQ(out, "\"aaaaaaaaaa\"\"aaaaaaaaaa\"");
-    out.clear();
+    EXPECT_EQ(CsvField("aaaaaaaaaa\"aaaaaaaaaa", delimiter), "\"aaaaaaaaaa\"\"aaaaaaaaaa\"");
     const std::string withDelimiter = "aaaaaaaaaa" + std::string(1, delimiter) + "aaaaaaaaaa";
-    carter::cli::AppendCsvField(out, withDelimiter, delimiter);
-    EXPECT_EQ(out, '"' + withDelimiter + '"');
+    EXPECT_EQ(CsvField(withDelimiter, delimiter), '"' + withDelimiter + '"');
   }
 }
 
