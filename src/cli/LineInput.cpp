@@ -214,6 +214,7 @@ bool LineInput::Fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     checked_ -= std::min(checked_, begin_);
+    whole_ -= std::min(whole_, begin_);
     begin_ = 0;
   }
   if (buffer_.size() - end_ < BlockSize) buffer_.resize(end_ + BlockSize);
@@ -226,11 +227,28 @@ bool LineInput::Fill() {
   if (got <= 0) {
     atEnd_ = true;
     CheckUtf8();
+    FindWholeLines();
     return false;
   }
   end_ += static_cast<std::size_t>(got);
   CheckUtf8();
+  FindWholeLines();
   return true;
+}
+
+void LineInput::FindWholeLines() {
+  // At the end of the input its last line needs no line end; not after a failure, which ends
+  // the input after its last whole line.
+  if (atEnd_ && error_.empty()) {
+    whole_ = end_;
+    return;
+  }
+  // A CR read last may be the first half of CR LF: the next read tells.
+  std::size_t searched = end_;
+  if (!atEnd_ && searched > whole_ && buffer_[searched - 1] == '\r') --searched;
+  const std::string_view unseen(buffer_.data() + whole_, searched - whole_);
+  const std::size_t lastEnd = unseen.find_last_of("\r\n");
+  if (lastEnd != std::string_view::npos) whole_ += lastEnd + 1;
 }
 
 bool LineInput::Start() {
@@ -248,63 +266,37 @@ bool LineInput::Start() {
       (front.substr(0, 2) == "\xFF\xFE" || front.substr(0, 2) == "\xFE\xFF")) {
     error_ = name_ + ": the text is UTF-16 (its byte-order mark says so), carter reads UTF-8: " +
              "convert it first, as iconv -f UTF-16 -t UTF-8 does";
-    started_ = false;  // no line is taken: every call of Next fails
+    // No line is taken: every call of Next fails.
+    started_ = false;
+    whole_ = begin_;
     return false;
   }
+  whole_ = std::max(whole_, begin_);
+  FindWholeLines();
   return true;
 }
 
 void LineInput::Peek() {
-  if (!started_ && !Start()) return;
-  std::size_t searched = begin_;
-  for (;;) {
-    const std::string_view rest(buffer_.data() + begin_, end_ - begin_);
-    const std::size_t lineEnd = rest.find_first_of("\r\n", searched - begin_);
-    // A CR read last may be the first half of CR LF: the next read tells.
-    if (lineEnd != std::string_view::npos && (rest[lineEnd] == '\n' || lineEnd + 1 < rest.size())) {
-      firstLineCrLf_ = rest[lineEnd] == '\r' && rest[lineEnd + 1] == '\n';
-      return;
-    }
-    if (rest.size() > MaxLineLength) return;
-    const std::size_t kept = lineEnd != std::string_view::npos ? lineEnd : rest.size();
-    if (!Fill()) return;
-    searched = begin_ + kept;
-  }
+  std::string_view lines;
+  if (Ahead(lines) != Status::Line) return;
+  const std::size_t lineEnd = lines.find_first_of("\r\n");
+  firstLineCrLf_ = lineEnd != std::string_view::npos && LineLength(lines, lineEnd) == lineEnd + 2;
 }
 
-LineInput::Status LineInput::NextFromFill(std::string_view& line) {
+LineInput::Status LineInput::AheadFromFill(std::string_view& lines) {
   if (!started_ && !Start()) return Status::Failed;
-  std::size_t searched = begin_;
   for (;;) {
-    std::size_t stop = searched;
-    while (stop < end_ && buffer_[stop] != '\n' && buffer_[stop] != '\r') ++stop;
-    // A CR at the end of what is read may be the first half of CR LF: the next read tells.
-    const bool crWaits = stop + 1 == end_ && buffer_[stop] == '\r' && !atEnd_;
-    if (stop < end_ && !crWaits) {
-      if (buffer_[stop] == '\r' && stop + 1 < end_ && buffer_[stop + 1] == '\n') ++stop;
-      line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
-      begin_ = stop + 1;
-      if (++lineNumber_ == 1) firstLineCrLf_ = line.size() >= 2 && line[line.size() - 2] == '\r';
+    if (begin_ < whole_) {
+      lines = std::string_view(buffer_.data() + begin_, whole_ - begin_);
       return Status::Line;
     }
-    if (atEnd_) {
-      if (!error_.empty()) return Status::Failed;
-      // The last line, without a line end.
-      if (begin_ == end_) return Status::End;
-      line = std::string_view(buffer_.data() + begin_, end_ - begin_);
-      begin_ = end_;
-      ++lineNumber_;
-      return Status::Line;
-    }
+    if (atEnd_) return error_.empty() ? Status::End : Status::Failed;
     if (end_ - begin_ > MaxLineLength) {
       error_ = name_ + ":" + std::to_string(lineNumber_ + 1) + ": line longer than " +
                std::to_string(MaxLineLength) + " bytes";
       return Status::Failed;
     }
-    const std::size_t kept = stop - begin_;
     if (!Fill() && !error_.empty()) return Status::Failed;
-    // Fill moved the unread bytes to the front: go on searching behind them.
-    searched = begin_ + kept;
   }
 }
 

@@ -41,7 +41,7 @@ class LineInput {
   // shows: its byte-order mark and its line end.
   void Peek();
   bool HasByteOrderMark() const { return hasByteOrderMark_; }
-  // Whether the first line ends with CR LF (known after Peek or the first line).
+  // Whether the first line ends with CR LF (known after Peek).
   bool FirstLineEndsWithCrLf() const { return firstLineCrLf_; }
   // The first line holding bytes that are no UTF-8, from 1; 0 while none has been read.
   std::size_t FirstInvalidLine() const { return firstInvalidLine_; }
@@ -57,18 +57,39 @@ class LineInput {
   enum class Status { Line, End, Failed };
   // The next line, with its line end when it has one; valid until the next call.
   Status Next(std::string_view& line) {
-    // A whole line in the buffer, the usual case, is taken here, in the reader's loop.
-    if (started_) {
-      constexpr platform::ByteSet LineEnds('\n', '\r');
-      const std::size_t at =
-          platform::FindFirstOf(std::string_view(buffer_.data(), end_), begin_, LineEnds);
-      if (at < end_) {
-        if (buffer_[at] == '\n') return TakeLineTo(at, line);
-        // A CR is a line end by itself, or the first half of CR LF: the next byte tells.
-        if (at + 1 < end_) return TakeLineTo(buffer_[at + 1] == '\n' ? at + 1 : at, line);
-      }
+    std::string_view lines;
+    const Status status = Ahead(lines);
+    if (status != Status::Line) return status;
+    constexpr platform::ByteSet LineEnds('\n', '\r');
+    const std::size_t length = LineLength(lines, platform::FindFirstOf(lines, 0, LineEnds));
+    line = lines.substr(0, length);
+    Take(length);
+    return Status::Line;
+  }
+
+  // The lines read and not yet taken, for a reader that finds the line ends itself, in the same
+  // look at the bytes as for its own delimiters, and then takes the line: whole lines, each with
+  // its line end, or the input's last line without one. Valid until the next call of Ahead or
+  // Next.
+  Status Ahead(std::string_view& lines) {
+    if (begin_ < whole_) {
+      lines = std::string_view(buffer_.data() + begin_, whole_ - begin_);
+      return Status::Line;
     }
-    return NextFromFill(line);
+    return AheadFromFill(lines);
+  }
+  // The length of the first line of lines whose line end starts at lineEnd (lines.size() for
+  // the input's last line without one).
+  static std::size_t LineLength(std::string_view lines, std::size_t lineEnd) {
+    if (lineEnd == lines.size()) return lineEnd;
+    const bool crLf =
+        lines[lineEnd] == '\r' && lineEnd + 1 < lines.size() && lines[lineEnd + 1] == '\n';
+    return lineEnd + (crLf ? 2 : 1);
+  }
+  // Takes the first line of Ahead's, length bytes long with its line end.
+  void Take(std::size_t length) {
+    begin_ += length;
+    ++lineNumber_;
   }
 
   // The name used in messages: the file's name, or "(standard input)".
@@ -77,7 +98,7 @@ class LineInput {
   // The descriptor read, for a reader that reads it in a way of its own before any line is
   // taken; -1 for a text in memory.
   int Descriptor() const { return fd_; }
-  // The number of the line last returned, from 1.
+  // The number of the line last taken, from 1.
   std::size_t LineNumber() const { return lineNumber_; }
   // Why the input failed.
   const std::string& Error() const { return error_; }
@@ -92,15 +113,10 @@ class LineInput {
   bool Start();
   // Checks the UTF-8 of the bytes read and not yet checked.
   void CheckUtf8();
-  // Hands out the line whose line end ends at stop.
-  Status TakeLineTo(std::size_t stop, std::string_view& line) {
-    line = std::string_view(buffer_.data() + begin_, stop + 1 - begin_);
-    begin_ = stop + 1;
-    ++lineNumber_;
-    return Status::Line;
-  }
-  // Next for the first line, and for a line not yet wholly read.
-  Status NextFromFill(std::string_view& line);
+  // Finds where the whole lines read end, after what is read.
+  void FindWholeLines();
+  // Ahead for the first line, and for a line not yet wholly read.
+  Status AheadFromFill(std::string_view& lines);
   int fd_ = -1;
   bool ownsFd_ = false;
   // A pipe, a socket or a terminal: a read can wait for the writer, so each waits in poll.
@@ -111,6 +127,8 @@ class LineInput {
   std::vector<char> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  // Bytes of buffer_ from begin_ to this are whole lines.
+  std::size_t whole_ = 0;
   std::size_t lineNumber_ = 0;
   bool hasByteOrderMark_ = false;
   bool firstLineCrLf_ = false;

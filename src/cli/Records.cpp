@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "input/RecordFile.hpp"
+#include "platform/ByteScan.hpp"
 
 namespace carter::cli {
 
@@ -57,12 +58,14 @@ class LinesReader final : public RecordReader {
 // starts on; a blank line between records is no record. A line holds at most one record's end,
 // at its line end.
 //
-// A field is handed out as a view of the line it lies in, as read; only a field whose text is
-// not one run of its line (a doubled quote, text after a closing quote) and a record that goes
-// on to the next line are copied, into storage_, whose record then lasts beyond its line.
+// A field is handed out as a view of the line it lies in, as read. Only a record with a field
+// whose text is not one run of its line (a doubled quote, text after a closing quote), or one
+// that goes on to the next line, is copied: its fields one after another into storage_, which
+// lasts beyond the line.
 class CsvReader final : public RecordReader {
  public:
-  CsvReader(LineInput& input, char delimiter) : input_(input), delimiter_(delimiter) {}
+  CsvReader(LineInput& input, char delimiter)
+      : input_(input), delimiter_(delimiter), plainStops_(delimiter, '\r', '\n') {}
 
   Status Start(std::vector<std::string>& columns) override {
     Record header;
@@ -78,186 +81,184 @@ class CsvReader final : public RecordReader {
     if (status != Status::Record) return status;
     record.problem.clear();
     if (record.fields.size() != width_) {
-      record.problem = "record has " + std::to_string(record.fields.size()) + " field" +
-                       (record.fields.size() == 1 ? "" : "s") + ", the header " +
-                       std::to_string(width_);
+      record.problem = RaggedProblem(record.fields.size());
       record.fields.resize(width_);
     }
     return Status::Record;
   }
 
  private:
-  // A field's text: bytes begin to end of the line being read, or of storage_.
-  struct Span {
-    bool stored = false;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-  };
-  // Where the reader stands in a record.
-  enum class State {
-    FieldStart,     // before a field's first character
-    Plain,          // in a field that is not quoted
-    Quoted,         // in a quoted field
-    QuoteInQuoted,  // after a quote in a quoted field: its end, or the first of two
-  };
-
   // Reads lines until one ends a record, and hands that record out.
   Status Take(Record& record) {
-    storage_.clear();
-    fields_.clear();
+    record.fields.clear();
+    if (stored_) {
+      storage_.clear();
+      ends_.clear();
+      stored_ = false;
+    }
     for (;;) {
-      if (ended_) return Status::End;
-      const LineInput::Status status = input_.Next(line_);
+      const LineInput::Status status = input_.Ahead(lines_);
       if (status == LineInput::Status::Failed) {
         error_ = input_.Error();
         return Status::Failed;
       }
+      // The input's last line ends its record, unless a quote is still open.
       if (status == LineInput::Status::End) {
-        ended_ = true;
-        line_ = {};
-        // The end of the input ends the record still open, unless a quote is still open.
-        if (state_ == State::Quoted) {
-          error_ = input_.Name() + ":" + std::to_string(startLine_) +
-                   ": a quoted field is not closed before the end of the input";
-          return Status::Failed;
-        }
         if (!inRecord_) return Status::End;
-        EndRecord();
-        break;
+        return FailAtRecord("a quoted field is not closed before the end of the input");
       }
-      if (Feed()) break;
+      if (Feed(record)) break;
       if (!inRecord_) continue;
       // The record goes on: its fields so far outlive the line.
-      Store();
+      Store(record);
       if (storage_.size() > MaxCsvRecordLength) {
-        error_ = input_.Name() + ":" + std::to_string(startLine_) + ": record longer than " +
-                 std::to_string(MaxCsvRecordLength) + " bytes (a quote that is not closed?)";
-        return Status::Failed;
+        return FailAtRecord("record longer than " + std::to_string(MaxCsvRecordLength) +
+                            " bytes (a quote that is not closed?)");
+      }
+    }
+    if (stored_) {
+      std::size_t begin = 0;
+      for (const std::size_t end : ends_) {
+        record.fields.emplace_back(storage_.data() + begin, end - begin);
+        begin = end;
       }
     }
     record.line = startLine_;
-    record.fields.resize(fields_.size());
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-      const Span& span = fields_[i];
-      record.fields[i] = std::string_view(
-          (span.stored ? storage_.data() : line_.data()) + span.begin, span.end - span.begin);
-    }
     return Status::Record;
   }
 
-  // Reads line_ into the open record: true when the record ends in it. The characters of a
-  // field are taken by runs: up to the next delimiter or the line end in a field that is not
-  // quoted, up to the next quote in a quoted one (line ends included).
-  bool Feed() {
-    const std::string_view line = line_;
-    // Where the line end begins (line.size() on a last line without one).
-    const std::size_t lineEnd = WithoutLineEnd(line).size();
+  // Why a record has another number of fields than the header.
+  std::string RaggedProblem(std::size_t fields) const {
+    return "record has " + std::to_string(fields) + " field" + (fields == 1 ? "" : "s") +
+           ", the header " + std::to_string(width_);
+  }
+
+  // Fails the input at the open record.
+  Status FailAtRecord(std::string_view problem) {
+    error_ = input_.Name() + ":" + std::to_string(startLine_) + ": " + std::string(problem);
+    return Status::Failed;
+  }
+
+  // Reads the first of lines_ into the open record, field by field, and takes it: true when the
+  // record ends in it, false when it is blank or a quoted field goes on in the next line. The
+  // characters of a field are taken by runs: up to the next delimiter or line end in a field
+  // that is not quoted, up to the next quote in a quoted one (line ends included).
+  bool Feed(Record& record) {
+    const std::string_view lines = lines_;
     std::size_t at = 0;
-    while (at < line.size()) {
-      switch (state_) {
-        case State::FieldStart:
-          // At the line end: a record ends in an empty field after its delimiter; a blank line
-          // is no record.
-          if (at == lineEnd) return inRecord_ && EndRecord();
-          if (!inRecord_) {
-            inRecord_ = true;
-            startLine_ = input_.LineNumber();
-          }
-          if (line[at] == '"') {
-            field_ = {false, at + 1, at + 1};
-            ++at;
-            state_ = State::Quoted;
-          } else {
-            field_ = {false, at, at};
-            state_ = State::Plain;
-          }
-          break;
-        case State::Plain: {
-          const std::size_t stop = std::min(line.find(delimiter_, at), lineEnd);
-          Add(at, stop);
-          if (stop == lineEnd) return lineEnd < line.size() && EndRecord();
-          at = stop + 1;
-          EndField();
-          state_ = State::FieldStart;
-          break;
-        }
-        case State::Quoted: {
-          const std::size_t quote = std::min(line.find('"', at), line.size());
-          Add(at, quote);
-          if (quote == line.size()) return false;
-          at = quote + 1;
-          state_ = State::QuoteInQuoted;
-          break;
-        }
-        case State::QuoteInQuoted:
-          if (at == lineEnd) return EndRecord();
-          if (line[at] == '"') {
-            Add(at, at + 1);
-            ++at;
-            state_ = State::Quoted;
-          } else if (line[at] == delimiter_) {
-            ++at;
-            EndField();
-            state_ = State::FieldStart;
-          } else {
-            state_ = State::Plain;  // text after the closing quote, this character first
-          }
-          break;
+    if (!inRecord_) {
+      if (IsLineEnd(lines[0])) {
+        input_.Take(LineInput::LineLength(lines, 0));
+        return false;
       }
+      inRecord_ = true;
+      startLine_ = input_.LineNumber() + 1;
     }
-    return false;
+    for (;;) {
+      if (inQuotes_) {
+        at = QuotedRuns(record, at);
+        if (at == std::string_view::npos) return false;
+      } else {
+        fieldBegin_ = at;
+        fieldEnd_ = at;
+        if (at < lines.size() && lines[at] == '"') {
+          inQuotes_ = true;
+          ++at;
+          continue;
+        }
+      }
+      // Up to the field's end: a delimiter, a line end or the end of the input. After a closing
+      // quote, what follows it.
+      const std::size_t stop = platform::FindFirstOf(lines, at, plainStops_);
+      Add(record, at, stop);
+      EndField(record);
+      if (stop < lines.size() && lines[stop] == delimiter_) {
+        at = stop + 1;
+        continue;
+      }
+      input_.Take(LineInput::LineLength(lines, stop));
+      inRecord_ = false;
+      return true;
+    }
   }
 
-  // Adds bytes begin to end of line_ to the open field: its view grows while they follow it in
-  // the line; else the field is built in storage_.
-  void Add(std::size_t begin, std::size_t end) {
+  // Reads the open quoted field on from at, its opening quote behind, up to its closing quote,
+  // and gives where that ends; npos when the line ends before it (the line is taken, its line
+  // end added to the field).
+  std::size_t QuotedRuns(Record& record, std::size_t at) {
+    constexpr platform::ByteSet QuotedStops('"', '\r', '\n');
+    const std::string_view lines = lines_;
+    for (;;) {
+      const std::size_t quote = platform::FindFirstOf(lines, at, QuotedStops);
+      if (quote == lines.size() || lines[quote] != '"') {
+        const std::size_t length = LineInput::LineLength(lines, quote);
+        Add(record, at, length);
+        input_.Take(length);
+        return std::string_view::npos;
+      }
+      Add(record, at, quote);
+      at = quote + 1;
+      if (at == lines.size() || lines[at] != '"') {
+        inQuotes_ = false;
+        return at;
+      }
+      Add(record, at, at + 1);  // a doubled quote: one quote in the field
+      ++at;
+    }
+  }
+
+  static bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+  // Adds bytes begin to end of lines_ to the open field: its view grows while they follow it in
+  // the line; else the record is copied, and the field grows at the end of storage_.
+  void Add(Record& record, std::size_t begin, std::size_t end) {
     if (begin == end) return;
-    if (!field_.stored && begin != field_.end) Store();
-    if (field_.stored) {
-      storage_.append(line_.data() + begin, end - begin);
-      field_.end = storage_.size();
+    if (!stored_ && begin != fieldEnd_) Store(record);
+    if (stored_) {
+      storage_.append(lines_.data() + begin, end - begin);
     } else {
-      field_.end = end;
+      fieldEnd_ = end;
     }
   }
 
-  // Copies the open record's fields that are views of line_ into storage_, in their order, so
-  // that the open field is the last there and grows at its end.
-  void Store() {
-    const auto stored = [this](Span& span) {
-      if (span.stored) return;
-      const std::size_t begin = storage_.size();
-      storage_.append(line_.data() + span.begin, span.end - span.begin);
-      span = {true, begin, storage_.size()};
-    };
-    for (Span& span : fields_) stored(span);
-    stored(field_);
+  // Copies the open record's fields, views of lines_ so far, into storage_, the open one last.
+  void Store(Record& record) {
+    if (stored_) return;
+    stored_ = true;
+    for (const std::string_view field : record.fields) {
+      storage_.append(field);
+      ends_.push_back(storage_.size());
+    }
+    record.fields.clear();
+    storage_.append(lines_.data() + fieldBegin_, fieldEnd_ - fieldBegin_);
   }
 
-  void EndField() {
-    fields_.push_back(field_);
-    field_ = {};
-  }
-  bool EndRecord() {
-    EndField();
-    inRecord_ = false;
-    state_ = State::FieldStart;
-    return true;
+  void EndField(Record& record) {
+    if (stored_) {
+      ends_.push_back(storage_.size());
+    } else {
+      record.fields.emplace_back(lines_.data() + fieldBegin_, fieldEnd_ - fieldBegin_);
+    }
   }
 
   LineInput& input_;
-  char delimiter_;
-  State state_ = State::FieldStart;
-  // The line being read; the fields of the open record, closed ones and the open one.
-  std::string_view line_;
-  std::vector<Span> fields_;
-  Span field_;
-  // The text of fields that are no views of line_.
+  const char delimiter_;
+  // The bytes that end a run of a field outside quotes.
+  const platform::ByteSet<3> plainStops_;
+  // The lines ahead in the input, the first being read; the open field, bytes fieldBegin_ to
+  // fieldEnd_ of them, while the record is not copied.
+  std::string_view lines_;
+  std::size_t fieldBegin_ = 0;
+  std::size_t fieldEnd_ = 0;
+  // A record, and a quoted field in it, begun and not yet ended.
+  bool inRecord_ = false;
+  bool inQuotes_ = false;
+  // A copied record: the text of its fields one after another, where each closed one ends.
+  bool stored_ = false;
   std::string storage_;
+  std::vector<std::size_t> ends_;
   std::size_t width_ = 0;
   std::size_t startLine_ = 0;
-  bool inRecord_ = false;
-  bool ended_ = false;
 };
 
 // Fixed-position records: the input's lines (ended by CR LF, CR or LF) as stored, each cut into

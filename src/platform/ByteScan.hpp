@@ -11,15 +11,20 @@
 
 namespace carter::platform {
 
-// The byte values that a scan stops at: ByteSet stops('\r', '\n'). Any byte may be one (a
-// csv delimiter may be a byte above 0x7F), but the scan is quick only for values below 0x80.
+// The byte values that a scan stops at: ByteSet stops('\r', '\n'). Any byte may be one; a set
+// holds at most one from '0' up (a csv delimiter such as a semicolon or a byte above 0x7F).
 template <std::size_t Count>
 class ByteSet {
  public:
   template <typename... Chars>
   constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {
     for (const unsigned char value : values_) {
-      if (value >= bound_) bound_ = value + 1u;
+      if (value >= '0') {
+        alone_ = value;
+        hasAlone_ = true;
+      } else if (value >= bound_) {
+        bound_ = value + 1u;
+      }
     }
   }
 
@@ -31,20 +36,25 @@ class ByteSet {
     return false;
   }
 
-  // The high bit of each byte of word (eight bytes in memory order) that is at most the highest
-  // value: the bytes that may be a stop, of which text mostly has few (the values are control
-  // codes and punctuation). Only the lowest mark is sure, a byte above it may be marked as well.
-  // With a value above 0x7F every byte may be a stop.
+  // The high bit of each byte of word (eight bytes in memory order) that may be a stop: each
+  // byte below the highest value under '0' (control codes, blanks and punctuation, of which text
+  // mostly has few), and each byte equal to the value from '0' up, tested by itself since
+  // digits and letters would pass a test below it. Only the lowest mark is sure, a byte above
+  // it may be marked as well.
   constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
-    if (bound_ > 0x80) return Highs;
-    return (word - Ones * bound_) & ~word & Highs;
+    const std::uint64_t below = (word - Ones * bound_) & ~word;
+    if (!hasAlone_) return below & Highs;
+    const std::uint64_t same = word ^ (Ones * alone_);
+    return (below | ((same - Ones) & ~same)) & Highs;
   }
 
  private:
   unsigned char values_[Count];
-  unsigned bound_ = 0;  // one above the highest value
+  unsigned bound_ = 0;  // one above the highest value under '0'
+  unsigned char alone_ = 0;
+  bool hasAlone_ = false;
 };
 
 template <typename... Chars>

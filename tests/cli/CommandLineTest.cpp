@@ -1564,3 +1564,34 @@ TEST(CommandLineInput, StandardInputIsReadOnFromWhereItStands) {
 }
 
 }  // namespace
+
+// Records around the end of the first block the input is read in: the block ends inside a
+// quoted field (before and after its line end's CR), and between a row's CR and its LF.
+TEST(CommandLineInput, RecordsAcrossTheEndOfABlock) {
+  constexpr std::size_t Block = 1 << 20;
+  const std::string carter = "1200FNL 300FEL 10-C-23";
+  const std::string point = ",36.730037,-87.584357,";
+  const std::string plain = "n," + carter + "\r\n";
+  for (std::size_t before = 0; before <= 6; ++before) {
+    // The quoted row starts from 2 bytes after the block's end to 4 before it.
+    const std::size_t quotedRow = Block + 2 - before;
+    std::string input = "note,carter\r\n";
+    std::string out = "note,carter,latitude,longitude,error\r\n";
+    while (quotedRow - input.size() >= 2 * plain.size()) {
+      input += plain;
+      out += "n," + carter + point + "\r\n";
+    }
+    const std::string pad((quotedRow - input.size()) - (carter.size() + 3), 'p');
+    input += pad + "," + carter + "\r\n";
+    out += pad + "," + carter + point + "\r\n";
+    ASSERT_EQ(input.size(), quotedRow);
+    input += "\"a\r\nb\"\"c\"," + carter + "\r\nlast," + carter + "\r\n";
+    out += "\"a\r\nb\"\"c\"," + carter + point + "\r\nlast," + carter + point + "\r\n";
+    const WorkDirectory directory;
+    const Ran ran =
+        RunCarter(directory.path(), {"to-latlong", "--from", "csv", "--to", "csv"}, input);
+    EXPECT_EQ(ran.out, out) << before;
+    EXPECT_EQ(ran.err, "") << before;
+    EXPECT_EQ(ran.status, 0) << before;
+  }
+}
