@@ -11,19 +11,23 @@
 
 namespace carter::platform {
 
-// The byte values that a scan stops at: ByteSet stops('\r', '\n'). Any byte may be one; a set
-// holds at most one from '0' up (a csv delimiter such as a semicolon or a byte above 0x7F).
+// The byte values that a scan stops at: ByteSet stops('\r', '\n'). Any byte may be one. The scan
+// is quick for control codes, blanks and punctuation below '0' and one value from '0' up (a csv
+// delimiter such as a semicolon or a byte above 0x7F); with a second such value it tests every
+// byte.
 template <std::size_t Count>
 class ByteSet {
  public:
   template <typename... Chars>
   constexpr explicit ByteSet(Chars... bytes) : values_{static_cast<unsigned char>(bytes)...} {
     for (const unsigned char value : values_) {
-      if (value >= '0') {
+      if (value < '0') {
+        if (value >= bound_) bound_ = value + 1u;
+      } else if (!hasAlone_) {
         alone_ = value;
         hasAlone_ = true;
-      } else if (value >= bound_) {
-        bound_ = value + 1u;
+      } else {
+        everyByte_ = true;
       }
     }
   }
@@ -44,6 +48,7 @@ class ByteSet {
   constexpr std::uint64_t Candidates(std::uint64_t word) const {
     constexpr std::uint64_t Ones = 0x0101010101010101u;
     constexpr std::uint64_t Highs = 0x8080808080808080u;
+    if (everyByte_) return Highs;
     const std::uint64_t below = (word - Ones * bound_) & ~word;
     if (!hasAlone_) return below & Highs;
     const std::uint64_t same = word ^ (Ones * alone_);
@@ -55,6 +60,7 @@ class ByteSet {
   unsigned bound_ = 0;  // one above the highest value under '0'
   unsigned char alone_ = 0;
   bool hasAlone_ = false;
+  bool everyByte_ = false;  // a second value from '0' up
 };
 
 template <typename... Chars>

@@ -37,4 +37,11 @@ TEST(ByteScan, FindsWhatAByteByByteSearchFinds) {
   }
 }
 
+TEST(ByteScan, TwoValuesFromZeroUpAreBothFound) {
+  const ByteSet stops('a', 'b', '\n');
+  for (const std::string_view text : {"xxxxxxxxxxbxxxxx", "xxxxxxxxxxaxxxxx", "xxbxxxxxxxxxxxax"}) {
+    EXPECT_EQ(FindFirstOf(text, 0, stops), text.find_first_of("ab\n")) << text;
+  }
+}
+
 }  // namespace
