@@ -17,7 +17,7 @@ using carter::platform::FindFirstOf;
 TEST(ByteScan, FindsWhatAByteByByteSearchFinds) {
   const char delimiters[] = {',', ';', '\t', '|', 'x', '\xE9', '\x7F', '\x80', '\xFF'};
   // Texts of digits, letters, blanks and the bytes of the sets, at every place of a word.
-  const std::string alphabet = std::string("0123456789aAxyz .-\"\r\n,;\t|\x7F\x80\xE9\xFF", 31);
+  const std::string alphabet = "0123456789aAxyz .-\"\r\n,;\t|\x7F\x80\xE9\xFF";
   std::mt19937 random(17);
   for (const char delimiter : delimiters) {
     const ByteSet stops(delimiter, '"', '\r', '\n');
