@@ -1207,7 +1207,7 @@ TEST_P(CommandLine, Runs) {
   const Case& c = GetParam();
   const WorkDirectory directory;
   for (const File& file : c.files) directory.Write(file.name, file.bytes);
-  const Ran ran = RunCarter(directory.path(), c.arguments, c.input);
+  const Ran ran = RunCarter(directory.Path(), c.arguments, c.input);
   EXPECT_EQ(ran.out, c.out);
   EXPECT_EQ(ran.err, c.err);
   EXPECT_EQ(ran.status, c.status);
@@ -1223,19 +1223,19 @@ TEST(CommandLineHelp, NamesTheManualPageAndShowsExamples) {
                                                     {"-h"},
                                                     {"to-latlong", "--help"},
                                                     {"to-carter", "-h"}}) {
-    const Ran ran = RunCarter(directory.path(), arguments, "");
+    const Ran ran = RunCarter(directory.Path(), arguments, "");
     EXPECT_EQ(ran.status, 0) << arguments[0];
     EXPECT_EQ(ran.err, "");
     EXPECT_NE(ran.out.find("carter(1)"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("NAD27"), std::string::npos) << ran.out;
   }
-  EXPECT_NE(RunCarter(directory.path(), {"to-latlong", "-h"}, "").out.find("cs2cs"),
+  EXPECT_NE(RunCarter(directory.Path(), {"to-latlong", "-h"}, "").out.find("cs2cs"),
             std::string::npos);
   // -i takes one file an option, as its help says.
-  const std::string help = RunCarter(directory.path(), {"to-carter", "-h"}, "").out;
+  const std::string help = RunCarter(directory.Path(), {"to-carter", "-h"}, "").out;
   EXPECT_NE(help.find("-i,--input FILE "), std::string::npos) << help;
   EXPECT_EQ(help.find("FILE ..."), std::string::npos) << help;
-  EXPECT_NE(RunCarter(directory.path(), {"to-carter", "-h"}, "")
+  EXPECT_NE(RunCarter(directory.Path(), {"to-carter", "-h"}, "")
                 .out.find("carter to-carter 37.51 -85.03"),
             std::string::npos);
 }
@@ -1264,7 +1264,7 @@ TEST(CommandLineFailures, EachFatalMessageCarriesItsReason) {
   for (const Failure& failure : failures) {
     const Ran ran =
         carter::test::RunProgram(CARTER_BINARY, failure.arguments, failure.stdinPath,
-                                 {nullptr, failure.closeStdout, directory.path().c_str()});
+                                 {nullptr, failure.closeStdout, directory.Path().c_str()});
     EXPECT_EQ(ran.status, 2) << failure.err;
     EXPECT_EQ(ran.err, failure.err);
   }
@@ -1274,7 +1274,7 @@ TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
   const WorkDirectory directory;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--help"}, {"--version"}, {"to-carter", "--help"}}) {
-    const Ran ran = RunCarter(directory.path(), arguments, "", "/dev/full");
+    const Ran ran = RunCarter(directory.Path(), arguments, "", "/dev/full");
     EXPECT_EQ(ran.status, 2) << arguments[0];
     EXPECT_EQ(ran.err, "carter: cannot write to standard output: No space left on device\n");
   }
@@ -1285,33 +1285,33 @@ TEST(CommandLineHelp, FailsWhenItCannotBeWritten) {
 TEST(CommandLineOutput, WritesThroughSymbolicLinks) {
   namespace fs = std::filesystem;
   const WorkDirectory directory;
-  fs::create_directory(directory.Path("sub"));
+  fs::create_directory((directory / "sub").string());
   directory.Write("sub/real.txt", "old\n");
-  fs::create_symlink("sub/real.txt", directory.Path("link.txt"));
-  fs::create_symlink("link.txt", directory.Path("chain.txt"));
-  fs::create_symlink("new.txt", directory.Path("sub/dangling.txt"));
+  fs::create_symlink("sub/real.txt", (directory / "link.txt").string());
+  fs::create_symlink("link.txt", (directory / "chain.txt").string());
+  fs::create_symlink("new.txt", (directory / "sub/dangling.txt").string());
   for (const char* name : {"link.txt", "chain.txt", "sub/dangling.txt"}) {
     const Ran ran =
-        RunCarter(directory.path(), {"to-latlong", "-o", name, "1200FNL 300FEL 10-C-23"}, "");
+        RunCarter(directory.Path(), {"to-latlong", "-o", name, "1200FNL 300FEL 10-C-23"}, "");
     EXPECT_EQ(ran.status, 0) << name << ran.err;
-    EXPECT_TRUE(fs::is_symlink(directory.Path(name))) << name;
+    EXPECT_TRUE(fs::is_symlink((directory / name).string())) << name;
   }
   EXPECT_EQ(directory.Read("sub/real.txt"), "36.730037 -87.584357\n");
   EXPECT_EQ(directory.Read("sub/new.txt"), "36.730037 -87.584357\n");
-  EXPECT_EQ(fs::read_symlink(directory.Path("link.txt")), "sub/real.txt");
+  EXPECT_EQ(fs::read_symlink((directory / "link.txt").string()), "sub/real.txt");
 }
 
 TEST(CommandLineOutput, LeavesNoTemporaryFileBehind) {
   const WorkDirectory directory;
   directory.Write("bad.csv", "where\nx\n");
-  RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.csv"},
+  RunCarter(directory.Path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.csv"},
             "");
-  RunCarter(directory.path(), {"to-latlong", "-o", "out.txt", "x"}, "");
+  RunCarter(directory.Path(), {"to-latlong", "-o", "out.txt", "x"}, "");
   // A GeoPackage, written by SQLite, of a run that fails on its input.
-  RunCarter(directory.path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.gpkg"},
+  RunCarter(directory.Path(), {"to-latlong", "--from", "csv", "-i", "bad.csv", "-o", "out.gpkg"},
             "");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(directory.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory.Path())) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -1338,27 +1338,28 @@ const std::string DatumWells =
 TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
   const WorkDirectory directory;
   const Ran probe =
-      RunCarter(directory.path(), {"to-latlong", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"}, "");
+      RunCarter(directory.Path(), {"to-latlong", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"}, "");
   if (probe.err.find("built without PROJ") != std::string::npos) {
     // A build without PROJ refuses every datum but NAD27, and still converts on NAD27.
     EXPECT_EQ(probe.status, 2);
-    EXPECT_EQ(RunCarter(directory.path(),
+    EXPECT_EQ(RunCarter(directory.Path(),
                         {"to-latlong", "--datum", "nad27", "10-C-23 1200FNL 300FEL"}, "")
                   .out,
               "36.730037 -87.584357\n");
     GTEST_SKIP() << "built without PROJ";
   }
   if (!Installed("cs2cs")) GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
-  const Ran nad27 = RunCarter(directory.path(), {"to-latlong", "--precision", "12"}, DatumWells);
+  const Ran nad27 = RunCarter(directory.Path(), {"to-latlong", "--precision", "12"}, DatumWells);
   ASSERT_EQ(nad27.status, 0) << nad27.err;
   directory.Write("nad27.txt", nad27.out);
   for (const auto& [datum, epsg] :
        {std::pair{"NAD83", "EPSG:4269"}, std::pair{"WGS84", "EPSG:4326"}}) {
-    const Ran shifted = RunCarter(directory.path(),
+    const Ran shifted = RunCarter(directory.Path(),
                                   {"to-latlong", "--datum", datum, "--precision", "9"}, DatumWells);
     ASSERT_EQ(shifted.status, 0) << shifted.err;
-    const std::string expected = carter::test::ShellOutput(
-        "cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " + directory.Path("nad27.txt"));
+    const std::string expected =
+        carter::test::ShellOutput("cs2cs -f %.9f EPSG:4267 " + std::string(epsg) + " < " +
+                                  (directory / "nad27.txt").string());
     std::vector<double> wanted = Numbers(expected);
     const std::vector<double> got = Numbers(shifted.out);
     // cs2cs writes a height after each point.
@@ -1376,9 +1377,9 @@ TEST(CommandLineDatum, ShiftsAsCs2csDoesOnThisMachine) {
     directory.Write("shifted.txt", shifted.out);
     const std::string back =
         carter::test::ShellOutput("cs2cs -f %.12f " + std::string(epsg) + " EPSG:4267 < " +
-                                  directory.Path("shifted.txt") + " | awk '{print $1, $2}'");
-    const Ran viaCs2cs = RunCarter(directory.path(), {"to-carter"}, back);
-    const Ran viaCarter = RunCarter(directory.path(), {"to-carter", "--datum", datum}, shifted.out);
+                                  (directory / "shifted.txt").string() + " | awk '{print $1, $2}'");
+    const Ran viaCs2cs = RunCarter(directory.Path(), {"to-carter"}, back);
+    const Ran viaCarter = RunCarter(directory.Path(), {"to-carter", "--datum", datum}, shifted.out);
     EXPECT_EQ(viaCarter.status, 0) << viaCarter.err;
     EXPECT_EQ(viaCarter.out, viaCs2cs.out) << datum;
     EXPECT_EQ(viaCarter.out.size(), 4u * 21u) << viaCarter.out;
@@ -1393,7 +1394,7 @@ TEST(CommandLineDatum, RefusesWhatIsNoDatum) {
            {{"to-latlong", "--to", "kml", "--datum", "NAD83", "10-C-23 1200FNL 300FEL"},
             "KML is WGS84 by its definition"},
        }) {
-    const Ran ran = RunCarter(directory.path(), arguments, "");
+    const Ran ran = RunCarter(directory.Path(), arguments, "");
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.out, "");
     if (ran.err.find("built without PROJ") == std::string::npos) {
@@ -1406,7 +1407,7 @@ TEST(CommandLineDatum, RefusesWhatIsNoDatum) {
 // installed place): every datum but NAD27, and KML, refused with the reason; NAD27 converted.
 TEST(CommandLineDatum, WithoutItsProjModuleRefusesOtherDatums) {
   const WorkDirectory directory;
-  const std::string program = directory.Path("carter");
+  const std::string program = (directory / "carter").string();
   std::filesystem::copy_file(CARTER_BINARY, program);
   for (const auto& [module, reason] : std::vector<std::pair<std::string, std::string>>{
            {"", "cannot open shared object file"},
@@ -1448,14 +1449,14 @@ TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
   directory.Write("wells.csv", GisWells);
   // The format told from the name.
   const Ran ran = RunCarter(
-      directory.path(),
+      directory.Path(),
       {"to-latlong", "--from", "csv", "-i", "wells.csv", "-o", "wells.gpkg", "--precision", "5"},
       "");
   if (ran.err.find("built without SQLite") != std::string::npos) GTEST_SKIP() << ran.err;
   EXPECT_EQ(ran.status, 1) << ran.err;
   EXPECT_EQ(ran.err, "wells.csv:4: Error: east or west footages missing\n");
   const std::string info =
-      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("wells.gpkg") + " 2>&1");
+      carter::test::ShellOutput("ogrinfo -ro -al " + (directory / "wells.gpkg").string() + " 2>&1");
   for (const char* line : {
            "Layer name: wells",
            "Geometry: Point",
@@ -1483,20 +1484,20 @@ TEST(CommandLineGeoPackage, ReadBackByOgrinfo) {
 
   // to-carter reads NAD83, and its layer is on NAD83.
   directory.Write("points.csv", "lat,lon\n37.51,-85.03\n");
-  const Ran nad83 = RunCarter(directory.path(),
+  const Ran nad83 = RunCarter(directory.Path(),
                               {"to-carter", "--from", "csv", "-i", "points.csv", "--to", "gpkg",
                                "-o", "points.gpkg", "--datum", "NAD83"},
                               "");
   if (nad83.err.find("built without PROJ") != std::string::npos) return;
   EXPECT_EQ(nad83.status, 0) << nad83.err;
-  const std::string points =
-      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("points.gpkg") + " 2>&1");
+  const std::string points = carter::test::ShellOutput(
+      "ogrinfo -ro -al " + (directory / "points.gpkg").string() + " 2>&1");
   for (const char* line : {"Layer name: points", "Feature Count: 1", "ID[\"EPSG\",4269]]",
                            "lat: String (0.0)", "carter: String (0.0)", "  POINT (-85.03 37.51)"}) {
     EXPECT_NE(points.find(line), std::string::npos) << line << "\n" << points;
   }
   const std::string carter =
-      RunCarter(directory.path(), {"to-carter", "--datum", "NAD83", "37.51", "-85.03"}, "").out;
+      RunCarter(directory.Path(), {"to-carter", "--datum", "NAD83", "37.51", "-85.03"}, "").out;
   EXPECT_NE(points.find("  carter (String) = " + carter.substr(0, carter.size() - 1)),
             std::string::npos)
       << points;
@@ -1507,7 +1508,7 @@ TEST(CommandLineKml, ReadBackByOgrinfo) {
   const WorkDirectory directory;
   directory.Write("wells.csv", GisWells);
   const Ran ran = RunCarter(
-      directory.path(),
+      directory.Path(),
       {"to-latlong", "--from", "csv", "-i", "wells.csv", "--id", "api", "-o", "wells.kml"}, "");
   if (ran.err.find("built without PROJ") != std::string::npos) {
     EXPECT_EQ(ran.status, 2);
@@ -1518,13 +1519,13 @@ TEST(CommandLineKml, ReadBackByOgrinfo) {
       << ran.err;
   // The same points as the text output in WGS84.
   const Ran wgs84 = RunCarter(
-      directory.path(),
+      directory.Path(),
       {"to-latlong", "--from", "csv", "-i", "wells.csv", "--datum", "WGS84", "--order", "longlat"},
       "");
   const std::vector<double> numbers = Numbers(wgs84.out);
   ASSERT_EQ(numbers.size(), 4u) << wgs84.out;
   const std::string info =
-      carter::test::ShellOutput("ogrinfo -ro -al " + directory.Path("wells.kml") + " 2>&1");
+      carter::test::ShellOutput("ogrinfo -ro -al " + (directory / "wells.kml").string() + " 2>&1");
   char first[80];
   char second[80];
   std::snprintf(first, sizeof first, "  POINT (%.6f %.6f)", numbers[0], numbers[1]);
@@ -1551,7 +1552,7 @@ TEST(CommandLineKml, ReadBackByOgrinfo) {
 // read again, in every input format.
 TEST(CommandLineInput, StandardInputIsReadOnFromWhereItStands) {
   const WorkDirectory directory;
-  const std::string input = directory.Path("input");
+  const std::string input = (directory / "input").string();
   directory.Write("input", "header\n1200FNL 300FEL 10-C-23\n");
   for (const std::string from : {"lines", "fixed"}) {
     const std::string command = "read header; exec \"$0\" to-latlong --from " + from +
@@ -1589,7 +1590,7 @@ TEST(CommandLineInput, RecordsAcrossTheEndOfABlock) {
     out += "\"a\r\nb\"\"c\"," + carter + point + "\r\nlast," + carter + point + "\r\n";
     const WorkDirectory directory;
     const Ran ran =
-        RunCarter(directory.path(), {"to-latlong", "--from", "csv", "--to", "csv"}, input);
+        RunCarter(directory.Path(), {"to-latlong", "--from", "csv", "--to", "csv"}, input);
     EXPECT_EQ(ran.out, out) << before;
     EXPECT_EQ(ran.err, "") << before;
     EXPECT_EQ(ran.status, 0) << before;

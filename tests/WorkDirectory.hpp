@@ -1,5 +1,5 @@
-// A private working directory for one fault test, removed at its end, even where the test took
-// its permissions away.
+// A private working directory for one test that runs the program, removed at its end, even where
+// the test took its permissions away.
 #pragma once
 
 #include <stdlib.h>
@@ -18,7 +18,7 @@ namespace carter::test {
 class WorkDirectory {
  public:
   WorkDirectory() {
-    std::string name = (std::filesystem::temp_directory_path() / "carter-fault-XXXXXX").string();
+    std::string name = (std::filesystem::temp_directory_path() / "carter-test-XXXXXX").string();
     if (::mkdtemp(name.data()) != nullptr) path_ = name;
   }
   ~WorkDirectory() {
